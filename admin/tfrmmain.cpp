@@ -34,12 +34,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-void showError(const Platform::AppError &error)
-{
-    Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                   : error.userMessage());
-}
-
 } // namespace
 
 Platform::Connection &TFrmMain::notebookConnection()
@@ -303,7 +297,7 @@ void TFrmMain::previewList(const QList<Platform::Occurrence> &notes)
         if (showReport)
             showReport(report);
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -312,7 +306,7 @@ void TFrmMain::printAll()
     try {
         previewList(Admin::TaskNotebook::allNotes(m_storage));
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -327,7 +321,7 @@ void TFrmMain::printDay()
     try {
         previewList(Admin::TaskNotebook::notesOfPeriod(m_storage, day, day));
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -342,7 +336,7 @@ void TFrmMain::printPeriod()
         previewList(Admin::TaskNotebook::notesOfPeriod(m_storage, FrmMsg->DateTimePicker2->date(),
                                                        FrmMsg->DateTimePicker3->date()));
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -375,7 +369,7 @@ void TFrmMain::printYearCalendar(int year)
         if (showReport)
             showReport(report);
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -388,7 +382,7 @@ void TFrmMain::exportEvents(Platform::SchedulerExport::Format format)
     try {
         Platform::SchedulerExport::write(m_storage.events(), format, path);
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -402,7 +396,7 @@ void TFrmMain::showTodaysNotes()
         if (!notes.isEmpty())
             previewList(notes);
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -440,7 +434,7 @@ void checkTaskReminders()
             openTaskNotebook();
     } catch (const Platform::AppError &error) {
         failed = true;
-        showError(error);
+        Platform::showError(error);
     }
 }
 

@@ -89,12 +89,6 @@ void label(Platform::Dataset &dataset, const Column (&columns)[N], const QString
         date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
 }
 
-void showError(const Platform::AppError &error)
-{
-    Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                   : error.userMessage());
-}
-
 } // namespace
 
 TTanbehatF::TTanbehatF(QWidget *parent)
@@ -245,7 +239,7 @@ void TTanbehatF::showEvent(QShowEvent *event)
             }
         }
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
     m_dueDays = Admin::AlertLists::dueDays(checkDays);
     m_expiryDays = Admin::AlertLists::expiryDays(expiryDays);
@@ -316,7 +310,7 @@ void TTanbehatF::refresh(int page)
             return;
         }
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
     labelColumns(page);
     if (page <= 2)

@@ -49,15 +49,6 @@ bool askNoByDefault(const QString &text, const QString &title)
     return Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
 }
 
-void showError(const Platform::AppError &error)
-{
-    QString text = error.userMessage().isEmpty() ? error.detail() : error.userMessage();
-    if (!error.userMessage().isEmpty() && !error.detail().isEmpty()
-        && !text.contains(error.detail()))
-        text += QLatin1Char('\n') + error.detail();
-    Platform::messages().showMessage(text);
-}
-
 // Repaints the labels and bars while the upgrade runs on the main thread, a few times a second.
 void showProgress()
 {
@@ -211,7 +202,7 @@ void TUpgradDbF::showEvent(QShowEvent *event)
         if (!groups().isActive())
             groups().open();
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -260,7 +251,7 @@ void TUpgradDbF::BSelectAllClick()
         while (codes.next())
             m_chosen.insert(codes.value(0).toString());
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
         return;
     }
     BSelectAll->setEnabled(false);
@@ -321,7 +312,7 @@ void TUpgradDbF::BStartClick()
         }
     } catch (const Platform::AppError &error) {
         resetProgress();
-        showError(error);
+        Platform::showError(error);
         return;
     }
     resetProgress();
@@ -352,7 +343,7 @@ void TUpgradDbF::DriveCBChange(const QString &letter)
         }
         groups().open();
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
     wwDBGrid1->viewport()->update();
 }
@@ -369,7 +360,7 @@ void TUpgradDbF::BRemoveMissingClick()
         }
         requeryGroups();
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -384,7 +375,7 @@ void TUpgradDbF::BAddUnregisteredClick()
         }
         requeryGroups();
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 

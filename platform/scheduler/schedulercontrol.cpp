@@ -26,12 +26,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-void showError(const AppError &error)
-{
-    Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                   : error.userMessage());
-}
-
 } // namespace
 
 SchedulerControl::SchedulerControl(SchedulerStorage &storage, QWidget *parent)
