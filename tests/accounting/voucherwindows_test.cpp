@@ -671,6 +671,43 @@ TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
     window->close();
 }
 
+// The cheque's bank is chosen from the company's banks: with none recorded yet, typing in its
+// column says where banks are recorded instead of taking keys that would vanish.
+TEST_F(VoucherWindowsTest, TheChequesBankSaysWhereBanksAreRecordedWhileThereAreNone)
+{
+    auto *window = newPaymentToSupplier();
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_CurPrice")).setValue(1);
+    bill.post();
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    typeIntoGrid(window->wwDBGrid1, s("7001"));
+    typeIntoGrid(window->wwDBGrid1, s("75"));
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded);
+        if (recorded) {
+            db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES (1, 'بنك القاهرة', "
+                           "'الفرع الرئيسي')"));
+            dm->WBANK.requery();
+        }
+        m_messages.clear();
+        window->wwDBGrid1->setFocus();
+        ASSERT_TRUE(window->wwDBGrid1->setCurrentField(s("WBankName")));
+        QTest::keyClicks(window->wwDBGrid1, s("b"));
+        auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        EXPECT_EQ(list != nullptr, recorded);
+        if (recorded) {
+            EXPECT_TRUE(m_messages.shownTexts().isEmpty());
+            QTest::keyClick(list, Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(m_messages.shownTexts(), QStringList{TSndfrm::NoBanksMessage()});
+            EXPECT_TRUE(TSndfrm::NoBanksMessage().contains(s("«البنوك و فروعها»")));
+        }
+    }
+    window->close();
+}
+
 // Enter goes through the header row by row as it reads, and stops at the voucher's rate only
 // where a rate is to be typed: for a foreign currency, not for the local one.
 TEST_F(VoucherWindowsTest, EnterWalksTheHeaderAsItReadsAndStopsAtTheRateOnlyForAForeignCurrency)

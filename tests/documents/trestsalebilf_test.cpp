@@ -131,7 +131,7 @@ TEST_F(TRestSaleBilFTest, AnOrderTakenAtATableIsBilledAndPrinted)
         EXPECT_EQ(window.windowTitle(), s("تسجيل طلبية مطعم"));
         ASSERT_EQ(window.HallTabs->count(), 3);
         EXPECT_EQ(window.HallTabs->tabText(1), s("الحديقة"));
-        ASSERT_EQ(window.GroupTabs->count(), 1);
+        ASSERT_EQ(window.GroupButtons->buttons().size(), 1);
         EXPECT_EQ(window.ItemsGrid->rowCount(), 3);
         window.BNew->click();
         clickTable(window, 3, 2);
