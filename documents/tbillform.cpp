@@ -1055,14 +1055,27 @@ bool Tbillform::showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
     }
     QWidget *panel = box->widget();
     auto *grid = static_cast<QGridLayout *>(panel->layout());
-    // The buttons share the box's width, never widening it; a name takes more lines instead.
+    // The buttons share the box's width, never widening it; a name takes more lines instead,
+    // two at most while fewer columns give it that room.
     const int spacing = grid->horizontalSpacing();
-    const int columnWidth = (width - box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
-                             - spacing * (columns - 1))
-        / columns;
+    const QFontMetrics metrics = box->fontMetrics();
+    const auto textWidth = [&](int across) {
+        return std::max((width - box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                         - spacing * (across - 1)) / across - 12,
+                        20);
+    };
+    const auto lines = [&](const QString &name, int across) {
+        return int(wrappedToWidth(metrics, name, textWidth(across)).count(QLatin1Char('\n'))) + 1;
+    };
+    while (columns > 1
+           && std::any_of(groups.cbegin(), groups.cend(),
+                          [&](const MenuGroup &group) { return lines(group.name, columns) > 2; }))
+        --columns;
     int place = 0;
     int lineHeight = 0;
-    int rows = 0;
+    // Each row as tall as its tallest name (the buttons show only once the event loop runs:
+    // the box's own size hint does not count them yet).
+    QList<int> rowHeights;
     for (const MenuGroup &group : groups) {
         auto *button = new QPushButton(panel);
         button->setCheckable(true);
@@ -1077,19 +1090,28 @@ bool Tbillform::showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
             button->setText(QStringLiteral("X"));
             lineHeight = button->sizeHint().height();
         }
-        button->setText(
-            wrappedToWidth(button->fontMetrics(), group.name, std::max(columnWidth - 12, 20)));
+        button->setText(wrappedToWidth(button->fontMetrics(), group.name, textWidth(columns)));
         buttons->addButton(button, place);
         grid->addWidget(button, place / columns, place % columns);
-        rows = place / columns + 1;
+        if (place % columns == 0)
+            rowHeights.append(0);
+        rowHeights.last() = std::max(rowHeights.last(), button->sizeHint().height());
         ++place;
     }
+    // Whole rows in sight: as many as `linesShown` one-line rows' height holds, one at least.
     const int spacingY = grid->verticalSpacing();
     const int most = std::max(linesShown * (lineHeight + spacingY) - spacingY, 0);
-    const int needed = panel->sizeHint().height();
-    box->setFixedHeight(rows == 0 ? 0 : std::min(needed, most));
-    box->setVerticalScrollBarPolicy(needed > most ? Qt::ScrollBarAlwaysOn
-                                                  : Qt::ScrollBarAlwaysOff);
+    int needed = 0;
+    int shown = 0;
+    for (const int height : std::as_const(rowHeights)) {
+        const int taller = needed + height + (needed > 0 ? spacingY : 0);
+        if (shown == needed && (taller <= most || needed == 0))
+            shown = taller;
+        needed = taller;
+    }
+    box->setFixedHeight(shown);
+    box->setVerticalScrollBarPolicy(needed > shown ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
     if (place == 0)
         return false;
     buttons->button(0)->setChecked(true);

@@ -179,10 +179,11 @@ protected:
     static void setItemRow(QTableWidget *grid, int row, double number, const QStringList &texts);
     // The number of the item on the current row of an items grid; nothing without one.
     static std::optional<double> currentItemNumber(const QTableWidget *grid);
-    // The item groups of a sale window's menu: one flat button per group, in `columns` columns
-    // across the box, each showing the group's whole name over as many lines as its words need
-    // (none cut short, however alike a company's names begin), the buttons scrolling past
-    // `linesShown` one-line rows' height. `buttons` holds them, each keeping its group's number
+    // The item groups of a sale window's menu: one flat button per group, in up to `columns`
+    // columns across the box (fewer when a name would take more than two lines), each showing
+    // the group's whole name over as many lines as its words need (none cut short, however
+    // alike a company's names begin), the box showing the whole rows that `linesShown` one-line
+    // rows' height holds and scrolling to the others. `buttons` holds them, each keeping its group's number
     // (property "GroupNumber").
     struct MenuGroup
     {

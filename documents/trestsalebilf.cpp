@@ -68,8 +68,10 @@ constexpr int MapColumns = 10;
 constexpr int MapColumnWidth = MapColumns * 28 + 24;
 // The menu's groups: two buttons a row across the column's box, a few one-line rows shown.
 constexpr int MenuGroupColumns = 2;
-constexpr int MenuGroupLines = 3;
+constexpr int MenuGroupLines = 2;
 constexpr int MenuGroupsWidth = MapColumnWidth - 28;
+// The dishes of a group shown at least, before the column scrolls.
+constexpr int DishRowsShown = 6;
 
 } // namespace
 
@@ -244,7 +246,11 @@ void TRestSaleBilF::buildRestaurant()
     HallTabs->setObjectName(s("PageControl2Halls"));
     HallTabs->setExpanding(false);
     HallTabs->setDrawBase(false);
-    mapLayout->addWidget(HallTabs);
+    // The tables file's button shares the halls' row: the map leaves the dishes their room.
+    auto *hallsRow = new QHBoxLayout;
+    hallsRow->setSpacing(4);
+    hallsRow->addWidget(HallTabs, 1);
+    mapLayout->addLayout(hallsRow);
     auto *tables = new QGridLayout;
     tables->setSpacing(2);
     for (int n = 1; n <= Documents::MapTableCount; ++n) {
@@ -275,7 +281,7 @@ void TRestSaleBilF::buildRestaurant()
     Button2 = new QPushButton(s("ملف الطاولات"), map);
     Button2->setObjectName(s("Button2"));
     Button2->setFocusPolicy(Qt::NoFocus);
-    legend->addWidget(Button2, 2, 0, 1, 2);
+    hallsRow->addWidget(Button2, 0, Qt::AlignTop);
     mapLayout->addLayout(legend);
     restaurant->setParent(left);
     leftLayout->addWidget(restaurant);
@@ -294,9 +300,17 @@ void TRestSaleBilF::buildRestaurant()
     menuLayout->addWidget(m_groupsBox);
     ItemsGrid = buildItemsGrid(menu, "ItemsGrid", {s("رقم الصنف"), s("اسم الصنف")});
     ItemsGrid->horizontalHeader()->setStretchLastSection(true);
+    // The dishes keep their rows in sight however many tables the hall has: the column
+    // scrolls rather than squeeze them.
+    ItemsGrid->setMinimumHeight(ItemsGrid->horizontalHeader()->sizeHint().height()
+                                + DishRowsShown * ItemsGrid->verticalHeader()->defaultSectionSize()
+                                + 2 * ItemsGrid->frameWidth());
     menuLayout->addWidget(ItemsGrid, 1);
-    // The dish's prices and balances under the menu: in the height the tables panel takes
-    // in its place.
+    // The dish's prices and balances under the menu, while the lines are typed; hidden, they
+    // leave their room to the dishes.
+    QSizePolicy prices = outer.prices->sizePolicy();
+    prices.setRetainSizeWhenHidden(false);
+    outer.prices->setSizePolicy(prices);
     menuLayout->addWidget(outer.prices);
     LowerLeft->addWidget(menu);
 

@@ -914,3 +914,23 @@ TEST_F(TRestSaleBilFTest, ACompanysLongNamesAndManyTablesKeepTheWindowOnTheScree
         });
     }
 }
+
+// A restaurant of one hall with one table, opened for an administrator as its menu entry opens
+// it: the window's least width is what its layout needs (no width it needed once and no longer
+// does), and the window lies on the 1280-pixel screen.
+TEST_F(TRestSaleBilFTest, TheLeastWidthFollowsWhatTheLayoutNeeds)
+{
+    db().execute(s("DELETE FROM HalesTables WHERE NOT (HNum = 1 AND TNum = 1)"));
+    db().execute(s("DELETE FROM Hales WHERE Num <> 1"));
+    for (const int type : {1, 20}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [&](TRestSaleBilF &window) {
+            QApplication::processEvents();
+            const QSize hint = window.minimumSizeHint();
+            EXPECT_LE(window.minimumWidth(), hint.width())
+                << "least " << window.minimumWidth() << ", needed " << hint.width();
+            EXPECT_LE(hint.expandedTo(window.minimumSize()).width(), TestSupport::ScreenWidth);
+            EXPECT_LE(window.frameGeometry().width(), TestSupport::ScreenWidth);
+        });
+    }
+}
