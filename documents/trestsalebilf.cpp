@@ -68,7 +68,7 @@ constexpr int MapColumns = 10;
 constexpr int MapColumnWidth = MapColumns * 28 + 24;
 // The menu's groups: two buttons a row across the column's box, a few one-line rows shown.
 constexpr int MenuGroupColumns = 2;
-constexpr int MenuGroupLines = 2;
+constexpr int MenuGroupLines = 4;
 constexpr int MenuGroupsWidth = MapColumnWidth - 28;
 // The dishes of a group shown at least, before the column scrolls.
 constexpr int DishRowsShown = 6;
@@ -246,11 +246,7 @@ void TRestSaleBilF::buildRestaurant()
     HallTabs->setObjectName(s("PageControl2Halls"));
     HallTabs->setExpanding(false);
     HallTabs->setDrawBase(false);
-    // The tables file's button shares the halls' row: the map leaves the dishes their room.
-    auto *hallsRow = new QHBoxLayout;
-    hallsRow->setSpacing(4);
-    hallsRow->addWidget(HallTabs, 1);
-    mapLayout->addLayout(hallsRow);
+    mapLayout->addWidget(HallTabs);
     auto *tables = new QGridLayout;
     tables->setSpacing(2);
     for (int n = 1; n <= Documents::MapTableCount; ++n) {
@@ -281,7 +277,7 @@ void TRestSaleBilF::buildRestaurant()
     Button2 = new QPushButton(s("ملف الطاولات"), map);
     Button2->setObjectName(s("Button2"));
     Button2->setFocusPolicy(Qt::NoFocus);
-    hallsRow->addWidget(Button2, 0, Qt::AlignTop);
+    legend->addWidget(Button2, 2, 0, 1, 2);
     mapLayout->addLayout(legend);
     restaurant->setParent(left);
     leftLayout->addWidget(restaurant);
