@@ -802,9 +802,9 @@ TEST_F(DataGridTest, TypingRefusesWhatTheColumnCannotHold)
     static_cast<QLineEdit *>(editor)->selectAll();
     QTest::keyClicks(editor, s("abcdefghijkl"));
     EXPECT_EQ(m_messages.shownTexts(), QStringList{TextLimit::refusal(s("اسم البطاقة"), 10)});
-    if (QApplication::focusWidget() == editor)
-        QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(m_connection->scalar(s("SELECT Name FROM Cards WHERE Num = 1")).toString(),
-              s("abcdefghij"));
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(cards.currentRow(), 0);
+    EXPECT_EQ(cards.field(s("Name")).asString(), s("abcdefghij"));
 }
 
