@@ -23,6 +23,7 @@
 #include "platform/widgets/datamemo.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>

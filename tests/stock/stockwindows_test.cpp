@@ -617,6 +617,7 @@ TEST_F(StockWindowsTest, TheCardRefusesALongNameAsItIsTyped)
 {
     dm->CardNum = 602;
     TInMstform &card = showCard(0);
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 602.0));
     press(Qt::Key_F7);
     const QString name = s("شامبو بالأعشاب الطبيعية للشعر الجاف والمتقصف حجم كبير");
     ASSERT_GT(name.size(), 50);
