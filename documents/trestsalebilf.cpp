@@ -68,10 +68,10 @@ constexpr int MapColumns = 10;
 constexpr int MapColumnWidth = MapColumns * 28 + 24;
 // The menu's groups: two buttons a row across the column's box, a few one-line rows shown.
 constexpr int MenuGroupColumns = 2;
-constexpr int MenuGroupLines = 4;
+constexpr int MenuGroupLines = 3;
 constexpr int MenuGroupsWidth = MapColumnWidth - 28;
 // The dishes of a group shown at least, before the column scrolls.
-constexpr int DishRowsShown = 6;
+constexpr int DishRowsShown = 4;
 
 } // namespace
 
