@@ -6,6 +6,7 @@
 
 #include "admin/menuwindows.h"
 #include "core/formhelpers.h"
+#include "core/formlockrules.h"
 #include "core/formlists.h"
 #include "core/formsetup.h"
 #include "core/tablehelpers.h"
@@ -214,7 +215,7 @@ void TAcKaedListF::buildControls()
     BPrintList = addButton("BPrintList", "طباعة", "طباعة فهرس القيود المحاسبية");
     BitBtn1 = addButton("BitBtn1", "طباعة قيود القائمة",
                          "طباعة كل القيود المحاسبية المحددة");
-    BLock = addButton("BLock", "Lock", "إقفال وعدم السماح بالإلغاء أو التعديل");
+    BLock = addButton("BLock", "إقفال", "إقفال وعدم السماح بالإلغاء أو التعديل");
     BClose = addCloseButton("Esc");
     addTotalsRow(layout,
                  {{"عدد القيود", Edit1}, {"مجموع مدين", DBESDbt}, {"مجموع دائن", DBESCrd}},
@@ -515,7 +516,7 @@ void TAcKaedListF::rowChanged()
 {
     Platform::Dataset &rows = m_index.rows();
     const bool locked = rows.isActive() && !rows.isEmpty() && rows.field(s("Dl_Locked")).asBool();
-    BLock->setText(locked ? s("UnLock") : s("Lock"));
+    BLock->setText(Core::LockButtonCaption(locked));
 }
 
 // ---------------------------------------------------------------- opening rows
@@ -588,7 +589,8 @@ void TAcKaedListF::BLockClick()
 {
     if (m_index.rows().isEmpty())
         return;
-    m_index.setLocked(BLock->text() == s("Lock"));
+    Platform::Dataset &rows = m_index.rows();
+    m_index.setLocked(!rows.field(s("Dl_Locked")).asBool());
     showList();
 }
 

@@ -89,7 +89,7 @@ void TSmsPage::buildControls()
     Memo1->setMaximumHeight(90);
     LbCount = named(new QLabel(message), "LbCount");
     CbAddBalance = named(new QCheckBox(s("أضافة رصيد ح/للرسالة"), message), "CbAddBalance");
-    BSend = named(new QPushButton(s("أرسل Send"), message), "BSend");
+    BSend = named(new QPushButton(s("أرسل"), message), "BSend");
     BSend->setToolTip(s("إرسال للقائمة المحددة"));
     BStop = named(new QPushButton(s("إيقاف"), message), "BStop");
     BStop->setEnabled(false);

@@ -40,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -348,6 +349,34 @@ void TSndfrm::connectHandlers()
 
 // The window sees every event of its controls through the application filter FormWindow
 // installs.
+bool TSndfrm::banksAskedForWithoutBanks(QObject *watched, QEvent *event) const
+{
+    // The drawee bank is chosen from the company's banks, kept with the personnel files: while
+    // there are none, typing into its column or opening it would only drop what was typed.
+    const Platform::Dataset &banks = DataModule1->WBANK;
+    if (wwDBGrid1->isReadOnly() || (banks.isActive() && banks.recordCount() > 0))
+        return false;
+    const int bankColumn = wwDBGrid1->columnOfField(s("WBankName"));
+    if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        return (typed || key->key() == Qt::Key_F2)
+            && wwDBGrid1->currentIndex().column() == bankColumn;
+    }
+    if (watched == wwDBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        return wwDBGrid1->indexAt(at).column() == bankColumn;
+    }
+    return false;
+}
+
+QString TSndfrm::NoBanksMessage()
+{
+    return s("لا توجد بنوك مسجلة لاختيار بنك الشيك منها: تسجل البنوك في «نظام شؤون الموظفين» من "
+             "قائمة «الثوابت» ← «البنوك و فروعها»");
+}
+
 bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (ledgerKey(event))
@@ -359,6 +388,10 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
     // the notes.
     if (linesEscaped(wwDBGrid1, watched, event, [this] { chequesLeft(); }))
         return true;
+    if (banksAskedForWithoutBanks(watched, event)) {
+        Platform::messages().showMessage(NoBanksMessage());
+        return true;
+    }
     // Enter on a first cheque line nobody typed into: there is no cheque to enter, and the lines
     // are left as Esc leaves them, without asking for the cheque's number.
     if (type == QEvent::KeyPress && watched == wwDBGrid1 && untypedChequeLine()) {

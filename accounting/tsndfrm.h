@@ -51,6 +51,9 @@ public:
     static void showDocument(QWidget *owner, qint64 serial, int type, int tag);
 
     Accounting::VoucherDocument &voucher() { return m_voucher; }
+    // What typing into the cheques' bank column says while the company has no banks: where
+    // they are recorded.
+    static QString NoBanksMessage();
 
     // Controls, named as the window's components, beside the frame's.
     QGroupBox *GroupBox1 = nullptr;                  // the bill's data (Tag 9), hidden
@@ -100,6 +103,8 @@ protected:
     void typingAbandoned() override;
 
 private:
+    // Whether `event` types into, or opens, the cheques' bank column while there are no banks.
+    bool banksAskedForWithoutBanks(QObject *watched, QEvent *event) const;
     void buildControls();
     QWidget *buildHeader();
     QWidget *buildCashPart();

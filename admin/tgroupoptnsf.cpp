@@ -225,9 +225,9 @@ QWidget *TGroupOptnsf::headerPage()
     const struct { const char *name; const char *field; const char *caption; int row; int col;
                    bool latin; } boxes[] = {
         {"RichAhead", "Ahead", "الترويسة", 0, 0, false},
-        {"RichEhead", "Ehead", "Heading", 0, 1, true},
+        {"RichEhead", "Ehead", "الترويسة بالإنجليزية", 0, 1, true},
         {"RichABottom", "ABottom", "التذييل", 1, 0, false},
-        {"RichEBottom", "EBottom", "Bottom", 1, 1, true},
+        {"RichEBottom", "EBottom", "التذييل بالإنجليزية", 1, 1, true},
     };
     for (const auto &entry : boxes) {
         auto *frame = new QGroupBox(s(entry.caption), page);
@@ -754,19 +754,19 @@ QWidget *TGroupOptnsf::alertsPage()
     auto *smsLayout = new QFormLayout(sms);
     auto *user = optionEdit(sms, "SmsUserName", false);
     user->setLatinInput(true);
-    smsLayout->addRow(s("اسم المشترك SmsUserName"), user);
+    smsLayout->addRow(s("اسم المشترك"), user);
     SmsPasswordEdit = new QLineEdit(sms);
     SmsPasswordEdit->setObjectName(s("SmsPasswordEdit"));
     SmsPasswordEdit->setEchoMode(QLineEdit::Password);
     SmsPasswordEdit->setMaxLength(30);
     SmsPasswordEdit->setLayoutDirection(Qt::LeftToRight);
-    smsLayout->addRow(s("كلمة السر SmsUserPW"), SmsPasswordEdit);
+    smsLayout->addRow(s("كلمة السر"), SmsPasswordEdit);
     auto *sender = optionEdit(sms, "SmsSendName", false);
     sender->setLatinInput(true);
-    smsLayout->addRow(s("اسم المرسل SmsSendName"), sender);
+    smsLayout->addRow(s("اسم المرسل"), sender);
     SmsCompanyCB = new QComboBox(sms);
     SmsCompanyCB->setObjectName(s("SmsCompanyCB"));
-    SmsCompanyCB->addItems({s("None"), s("بوابة الرسائل 1"), s("بوابة الرسائل 2")});
+    SmsCompanyCB->addItems({s("بدون"), s("بوابة الرسائل 1"), s("بوابة الرسائل 2")});
     smsLayout->addRow(s(" الشركة المزودة للخدمة"), SmsCompanyCB);
     layout->addWidget(sms, 1, 0);
     layout->setRowStretch(3, 1);

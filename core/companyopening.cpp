@@ -86,6 +86,11 @@ bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QS
     DatabaseFiles::addNewIndexes(dm1f.ADOAccnt);
     // A text-message password an earlier version stored in clear is sealed at once.
     SmsAccount::sealClearPassword(dm1f.ADOAccnt);
+    // The local currency of the files of earlier versions was abbreviated in Latin letters; it
+    // reads in Arabic as the windows' titles name it.
+    dm1f.ADOAccnt.execute(s("UPDATE CurTypes SET Cur_Short = :short "
+                            "WHERE Cur_Code = 1 AND Cur_Short = 'LC'"),
+                          {{s("short"), s("ع.م")}});
 
     dataModule.CurGroupName = companyName;
     dm1f.CurGroupName = companyName;

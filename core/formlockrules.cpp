@@ -45,4 +45,9 @@ bool EntryMayChange(TDataModule1 &dataModule)
         && !entries.field(QStringLiteral("Dl_Locked")).asBool();
 }
 
+QString LockButtonCaption(bool locked)
+{
+    return locked ? QStringLiteral("فك الإقفال") : QStringLiteral("إقفال");
+}
+
 } // namespace Core

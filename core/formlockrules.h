@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class TDataModule1;
 
 // The locked-period rules of the data-entry windows: whether the current document or journal
@@ -16,5 +18,9 @@ bool DocumentMayChange(TDataModule1 &dataModule);
 // The current journal entry (dataModule.AcDaly) may change when the day of Dl_Date is on or
 // after NoUpdateBefore and it is not locked (Dl_Locked). False when there is no current entry.
 bool EntryMayChange(TDataModule1 &dataModule);
+
+// The caption of a list's lock button over a row that is `locked`: it says what a press does,
+// lock the row or open it again.
+QString LockButtonCaption(bool locked);
 
 } // namespace Core

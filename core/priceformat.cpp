@@ -14,8 +14,10 @@ QString keptPriceFormat(int priceDecimals)
 
 QString PriceDecimalsPlace()
 {
+    // The options are read when the company is opened: a change takes effect from then on.
     return QString::fromUtf8("تحدد المنازل العشرية للأسعار في خصائص المجموعة ← خيارات المجموعة "
-                             "← «عدد الكسور العشرية للسعر (2-5)»");
+                             "← «عدد الكسور العشرية للسعر (2-5)»، ويسري تغييرها عند فتح "
+                             "المجموعة من جديد");
 }
 
 } // namespace Core

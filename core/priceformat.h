@@ -16,7 +16,8 @@ inline constexpr int MostShownPriceDecimals = 6;
 // takes no more than the price decimals typed (Platform::typedDecimals).
 QString keptPriceFormat(int priceDecimals);
 
-// Where the company's price decimals are set, for a refusal of a price typed finer.
+// Where the company's price decimals are set, and that a change there takes effect when the
+// company is opened again, for a refusal of a price typed finer.
 QString PriceDecimalsPlace();
 
 } // namespace Core

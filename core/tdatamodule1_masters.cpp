@@ -9,6 +9,7 @@
 #include "datasettransaction.h"
 #include "itemcardview.h"
 #include "recordnumbers.h"
+#include "substores.h"
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -271,7 +272,8 @@ void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
             && !m_connection.scalar(text("SELECT 1 FROM INVMAST WHERE INV_NUM = :item LIMIT 1"),
                                     {{text("item"), item}}).isValid())
             Platform::messages().showMessage(text("أنت تستخدم المخازن الفرعية") + QLatin1Char('\n')
-                                             + text("يجب تسجيل مخزن للصنف على الأقل"));
+                                             + text("يجب تسجيل مخزن للصنف على الأقل") + QLatin1Char('\n')
+                                             + Core::ItemWithoutStoresMessage().section(QLatin1Char('\n'), 1));
         shown.groupItemName = m_connection.scalar(text("SELECT M_name FROM Finmast WHERE M_NUM = :p0"),
                                                   {{text("p0"), dataset.field(text("M_FLW")).value()}})
                                   .toString();

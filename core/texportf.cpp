@@ -139,8 +139,11 @@ bool TExportF::eventFilter(QObject *watched, QEvent *event)
         const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & ~Qt::KeypadModifier);
         if (enter && watched == Edit1) {
-            // Enter leaves the name as Tab does: on to export, or to close without a name.
+            // Enter after a name exports at once, as the export button does (the keyboard is
+            // left on it); without a name it goes on to close.
             focusNextChild();
+            if (!Edit1->text().isEmpty() && BExport->hasFocus())
+                BExport->click();
             return true;
         }
         if (enter && (watched == BExport || watched == BClose)) {

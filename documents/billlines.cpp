@@ -3,6 +3,7 @@
 #include "documentrules_p.h"
 
 #include "core/lineprices.h"
+#include "core/substores.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -101,7 +102,7 @@ BillLineExit BillLines::leave(const QString &field)
                 text("SELECT INV_NO FROM INVMAST WHERE INV_NUM = :i ORDER BY INV_NO LIMIT 1"),
                 {{text("i"), item}});
             if (!store.isValid()) {
-                Platform::messages().showMessage(text("لا توجد مخازن فرعية مسجلة للصنف"));
+                Platform::messages().showMessage(Core::ItemWithoutStoresMessage());
                 exit.allowed = false;
                 exit.focusField = text("Or_InvNum");
                 return exit;

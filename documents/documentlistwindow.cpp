@@ -187,7 +187,7 @@ void DocumentListWindow::BLockClick()
     Platform::Dataset &rows = m_list.rows();
     if (!rows.isActive() || rows.isEmpty())
         return;
-    m_list.setLocked(rows.field(s("Bl_SerNo")).asLongLong(), BLock->text() == s("Lock"));
+    m_list.setLocked(rows.field(s("Bl_SerNo")).asLongLong(), !rows.field(s("Locked")).asBool());
     sumsChanged();
     rowChanged();
 }

@@ -8,6 +8,7 @@
 
 #include "core/documentedits.h"
 #include "core/lineprices.h"
+#include "core/substores.h"
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
@@ -151,7 +152,7 @@ FuelExit FuelLines::leave(const QString &field)
             text("SELECT INV_NO FROM INVMAST WHERE INV_NUM = :i ORDER BY INV_NO LIMIT 1"),
             {{text("i"), item}});
         if (!first.isValid() || first.isNull())
-            return refused(text("لا توجد مخازن فرعية مسجلة للصنف"), "Or_InvNum");
+            return refused(Core::ItemWithoutStoresMessage(), "Or_InvNum");
         editLine();
         // The data module's rule of the store brings the pump's last reading.
         line.field(text("Or_InvNo")).setValue(first);

@@ -137,6 +137,14 @@ bool TableHasOpenOrders(int hall, int table, qint64 except)
                                          {text("x"), except}}).isValid();
 }
 
+QString FreeTableMessage()
+{
+    return text("خطأ:الطاولة غير مشغولة") + QLatin1Char('\n')
+        + text("لا طلبيات مفتوحة على هذه الطاولة لتسحب إلى الفاتورة: اختر طاولة مشغولة (زرقاء "
+               "في الخريطة)، أو سجل طلبيتها أولاً من «تسجيل طلبية مطعم»، أو اكتب أصناف الفاتورة "
+               "في جدولها");
+}
+
 TableEntry EnterTable(int table)
 {
     TDataModule1 &dm = module();
@@ -160,8 +168,9 @@ TableEntry EnterTable(int table)
         return entry;
     }
     if (type == 1) {
+        // The number is kept: the message says how the bill gets its lines.
         if (state != TableOccupied)
-            entry.message = text("خطأ:الطاولة غير مشغولة");
+            entry.message = FreeTableMessage();
         Platform::Dataset &lines = dm.fborder;
         entry.pullOrders = state == TableOccupied && lines.isActive() && lines.isEmpty();
         return entry;

@@ -63,6 +63,9 @@ struct TableEntry
 // An order notes the tables of any hall merged with its table ("مدموج معها " and their numbers)
 // in Bl_note.
 TableEntry EnterTable(int table);
+// The warning of a bill entered on a table that is not occupied: what the person may do for
+// the bill to get its lines.
+QString FreeTableMessage();
 
 // Puts the current new document's restaurant defaults in place (after the New button appended
 // and numbered it): class 3, the account (fixed account 18 when set, else the cash account),

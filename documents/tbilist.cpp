@@ -7,6 +7,7 @@
 #include "core/docrights.h"
 #include "core/fixedaccounts.h"
 #include "core/formhelpers.h"
+#include "core/formlockrules.h"
 #include "core/formlists.h"
 #include "core/formsetup.h"
 #include "core/tablehelpers.h"
@@ -275,9 +276,9 @@ void Tbilist::buildControls()
     BPrint = addButton("BPrint", "طباعة ");
     Button1 = addButton("Button1", "تحويل أصل إلى صورة");
     Button2 = addButton("Button2", "طباعة القائمة المحددة");
-    BLock = addButton("BLock", "Lock", "إقفال وعدم السماح بالإلغاء أو التعديل");
+    BLock = addButton("BLock", "إقفال", "إقفال وعدم السماح بالإلغاء أو التعديل");
     BSerNo = addButton("BSerNo", "البحث عن رقم المنتج");
-    SpeedButton1 = addButton("SpeedButton1", "Excel", "تصدير البيانات إلى إكسل");
+    SpeedButton1 = addButton("SpeedButton1", "إكسل", "تصدير البيانات إلى إكسل");
     BClose = addButton("BClose", "Esc");
     layout->addLayout(buttonLines({BPrint, Button1, Button2, BLock, BSerNo, SpeedButton1, BClose},
                                   1200));
@@ -860,7 +861,7 @@ void Tbilist::rowChanged()
 {
     Platform::Dataset &rows = m_list.rows();
     const bool row = rows.isActive() && !rows.isEmpty();
-    BLock->setText(row && rows.field(s("Locked")).asBool() ? s("UnLock") : s("Lock"));
+    BLock->setText(Core::LockButtonCaption(row && rows.field(s("Locked")).asBool()));
     if (ComboBox10->currentIndex() != 0)
         return;
     // With every account listed the boxes name the current row's account, and stay empty for

@@ -43,6 +43,7 @@
 #include "platform/widgets/windowroom.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -52,7 +53,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -985,6 +988,10 @@ QTableWidget *Tbillform::buildItemsGrid(QWidget *parent, const char *name,
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long name takes a second line rather than being cut short.
+    grid->setWordWrap(true);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // A negative balance with its minus in front, as in the lines.
     Platform::showFiguresLeftToRight(grid);
     return grid;
@@ -997,6 +1004,118 @@ void Tbillform::setItemRow(QTableWidget *grid, int row, double number, const QSt
     grid->setItem(row, 0, numberItem);
     for (int column = 0; column < texts.size(); ++column)
         grid->setItem(row, column + 1, new QTableWidgetItem(texts.at(column)));
+}
+
+QScrollArea *Tbillform::buildGroupButtons(QWidget *parent, const char *name)
+{
+    auto *box = new QScrollArea(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setWidgetResizable(true);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFocusPolicy(Qt::NoFocus);
+    auto *buttons = new QWidget(box);
+    auto *grid = new QGridLayout(buttons);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    box->setWidget(buttons);
+    return box;
+}
+
+namespace {
+
+// `text` over lines no wider than `width`, broken between words only.
+QString wrappedToWidth(const QFontMetrics &metrics, const QString &text, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines.append(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool Tbillform::showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
+                                 const QList<MenuGroup> &groups, int width, int columns,
+                                 int linesShown)
+{
+    for (QAbstractButton *button : buttons->buttons()) {
+        buttons->removeButton(button);
+        delete button;
+    }
+    QWidget *panel = box->widget();
+    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    // The buttons share the box's width, never widening it; a name takes more lines instead,
+    // two at most while fewer columns give it that room.
+    const int spacing = grid->horizontalSpacing();
+    const QFontMetrics metrics = box->fontMetrics();
+    const auto textWidth = [&](int across) {
+        return std::max((width - box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                         - spacing * (across - 1)) / across - 12,
+                        20);
+    };
+    const auto lines = [&](const QString &name, int across) {
+        return int(wrappedToWidth(metrics, name, textWidth(across)).count(QLatin1Char('\n'))) + 1;
+    };
+    while (columns > 1
+           && std::any_of(groups.cbegin(), groups.cend(),
+                          [&](const MenuGroup &group) { return lines(group.name, columns) > 2; }))
+        --columns;
+    int place = 0;
+    int lineHeight = 0;
+    // Each row as tall as its tallest name (the buttons show only once the event loop runs:
+    // the box's own size hint does not count them yet).
+    QList<int> rowHeights;
+    for (const MenuGroup &group : groups) {
+        auto *button = new QPushButton(panel);
+        button->setCheckable(true);
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setProperty("GroupNumber", group.number);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { padding: 3px; } "
+            "QPushButton:checked { background: #2a6fb0; color: white; }"));
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        if (lineHeight == 0) {
+            button->setText(QStringLiteral("X"));
+            lineHeight = button->sizeHint().height();
+        }
+        button->setText(wrappedToWidth(button->fontMetrics(), group.name, textWidth(columns)));
+        buttons->addButton(button, place);
+        grid->addWidget(button, place / columns, place % columns);
+        if (place % columns == 0)
+            rowHeights.append(0);
+        rowHeights.last() = std::max(rowHeights.last(), button->sizeHint().height());
+        ++place;
+    }
+    // Whole rows in sight: as many as `linesShown` one-line rows' height holds, one at least.
+    const int spacingY = grid->verticalSpacing();
+    const int most = std::max(linesShown * (lineHeight + spacingY) - spacingY, 0);
+    int needed = 0;
+    int shown = 0;
+    for (const int height : std::as_const(rowHeights)) {
+        const int taller = needed + height + (needed > 0 ? spacingY : 0);
+        if (shown == needed && (taller <= most || needed == 0))
+            shown = taller;
+        needed = taller;
+    }
+    box->setFixedHeight(shown);
+    box->setVerticalScrollBarPolicy(needed > shown ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
+    if (place == 0)
+        return false;
+    buttons->button(0)->setChecked(true);
+    return true;
 }
 
 std::optional<double> Tbillform::currentItemNumber(const QTableWidget *grid)

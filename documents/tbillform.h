@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
+class QButtonGroup;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
@@ -15,6 +16,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
@@ -177,6 +179,23 @@ protected:
     static void setItemRow(QTableWidget *grid, int row, double number, const QStringList &texts);
     // The number of the item on the current row of an items grid; nothing without one.
     static std::optional<double> currentItemNumber(const QTableWidget *grid);
+    // The item groups of a sale window's menu: one flat button per group, in up to `columns`
+    // columns across the box (fewer when a name would take more than two lines), each showing
+    // the group's whole name over as many lines as its words need (none cut short, however
+    // alike a company's names begin), the box showing the whole rows that `linesShown` one-line
+    // rows' height holds and scrolling to the others. `buttons` holds them, each keeping its group's number
+    // (property "GroupNumber").
+    struct MenuGroup
+    {
+        double number;
+        QString name;
+    };
+    static QScrollArea *buildGroupButtons(QWidget *parent, const char *name);
+    // Fills the box, `width` wide, with the buttons of `groups` and chooses the first; false
+    // without groups.
+    static bool showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
+                                 const QList<MenuGroup> &groups, int width, int columns,
+                                 int linesShown);
 
 private:
     void buildControls();

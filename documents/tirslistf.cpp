@@ -6,6 +6,7 @@
 #include "core/docrights.h"
 #include "core/fixedaccounts.h"
 #include "core/formhelpers.h"
+#include "core/formlockrules.h"
 #include "core/formlists.h"
 #include "core/formsetup.h"
 #include "core/tablehelpers.h"
@@ -190,7 +191,7 @@ void TIrsListf::buildControls()
     Button2 = addButton("Button2", "حذف طلبيات الفترة المحددة");
     BPrint = addButton("BPrint", "طباعة");
     Button3 = addButton("Button3", "تحويل");
-    BLock = addButton("BLock", "Lock", "إقفال وعدم السماح بالإلغاء أو التعديل");
+    BLock = addButton("BLock", "إقفال", "إقفال وعدم السماح بالإلغاء أو التعديل");
     BClose = addButton("BClose", "Esc", "خروج");
     Button2->setVisible(false);
     Button2->setEnabled(false);
@@ -630,7 +631,7 @@ void TIrsListf::rowChanged()
 {
     Platform::Dataset &rows = m_list.rows();
     const bool row = rows.isActive() && !rows.isEmpty();
-    BLock->setText(row && rows.field(s("Locked")).asBool() ? s("UnLock") : s("Lock"));
+    BLock->setText(Core::LockButtonCaption(row && rows.field(s("Locked")).asBool()));
     Button3->setEnabled(row && rows.field(s("BL_bill")).asFloat() <= 0 && tag() == 0);
     Button2->setEnabled(RbDateSp->isChecked() && DataModule1->IsAdmin);
     if (isTransfer(m_list.filter.type) || ComboBox5->currentIndex() != 0)

@@ -25,6 +25,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -63,6 +64,14 @@ QString tableStyle(Documents::TableState state)
 // Ten tables a row (twelve rows for the 120), so that the map and the document share a 1280
 // pixel screen.
 constexpr int MapColumns = 10;
+// The map's column: its tables with their gaps and the room of a scroll bar.
+constexpr int MapColumnWidth = MapColumns * 28 + 24;
+// The menu's groups: two buttons a row across the column's box, a few one-line rows shown.
+constexpr int MenuGroupColumns = 2;
+constexpr int MenuGroupLines = 3;
+constexpr int MenuGroupsWidth = MapColumnWidth - 28;
+// The dishes of a group shown at least, before the column scrolls.
+constexpr int DishRowsShown = 4;
 
 } // namespace
 
@@ -279,15 +288,25 @@ void TRestSaleBilF::buildRestaurant()
     auto *menu = new QGroupBox(s("الأصناف"), LowerLeft);
     auto *menuLayout = new QVBoxLayout(menu);
     menuLayout->setContentsMargins(4, 4, 4, 4);
-    GroupTabs = new QTabBar(menu);
-    GroupTabs->setObjectName(s("PageControl1Groups"));
-    GroupTabs->setExpanding(false);
-    menuLayout->addWidget(GroupTabs);
+    // The groups as buttons on as many rows as they take, scrolling past a few: no name hides
+    // behind a tab bar's arrows or is cut short.
+    m_groupsBox = buildGroupButtons(menu, "PageControl1Groups");
+    GroupButtons = new QButtonGroup(this);
+    GroupButtons->setExclusive(true);
+    menuLayout->addWidget(m_groupsBox);
     ItemsGrid = buildItemsGrid(menu, "ItemsGrid", {s("رقم الصنف"), s("اسم الصنف")});
     ItemsGrid->horizontalHeader()->setStretchLastSection(true);
+    // The dishes keep their rows in sight however many tables the hall has: the column
+    // scrolls rather than squeeze them.
+    ItemsGrid->setMinimumHeight(ItemsGrid->horizontalHeader()->sizeHint().height()
+                                + DishRowsShown * ItemsGrid->verticalHeader()->defaultSectionSize()
+                                + 2 * ItemsGrid->frameWidth());
     menuLayout->addWidget(ItemsGrid, 1);
-    // The dish's prices and balances under the menu: in the height the tables panel takes
-    // in its place.
+    // The dish's prices and balances under the menu, while the lines are typed; hidden, they
+    // leave their room to the dishes.
+    QSizePolicy prices = outer.prices->sizePolicy();
+    prices.setRetainSizeWhenHidden(false);
+    outer.prices->setSizePolicy(prices);
     menuLayout->addWidget(outer.prices);
     LowerLeft->addWidget(menu);
 
@@ -338,7 +357,7 @@ void TRestSaleBilF::buildRestaurant()
     column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->setFocusPolicy(Qt::NoFocus);
     column->setWidget(left);
-    column->setFixedWidth(MapColumns * 28 + 24);
+    column->setFixedWidth(MapColumnWidth);
     left->setFixedWidth(column->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     outer.row->addWidget(column);
 
@@ -369,7 +388,7 @@ void TRestSaleBilF::buildRestaurant()
     connect(HallTabs, &QTabBar::currentChanged, this, [this] {
         Platform::runReportingErrors([this] { PageControl2Change(); });
     });
-    connect(GroupTabs, &QTabBar::currentChanged, this, [this] {
+    connect(GroupButtons, &QButtonGroup::idClicked, this, [this] {
         Platform::runReportingErrors([this] { GroupTabsChange(); });
     });
     connect(ItemsGrid, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -483,10 +502,11 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         Core::showAmount(findChild<QLabel *>(s("LMinimumChild")), DataModule1->MinChargeChild,
                          decimals);
         // The menu's item groups, then the halls.
-        for (const Documents::MenuItem &group : Documents::MenuGroups()) {
-            const int tab = GroupTabs->addTab(group.name);
-            GroupTabs->setTabData(tab, group.number);
-        }
+        QList<MenuGroup> groups;
+        for (const Documents::MenuItem &group : Documents::MenuGroups())
+            groups.append({group.number, group.name});
+        showGroupButtons(m_groupsBox, GroupButtons, groups, MenuGroupsWidth, MenuGroupColumns,
+                         MenuGroupLines);
         GroupTabsChange();
         buildHalls();
         formButtonsUpdated(QString());
@@ -609,10 +629,11 @@ void TRestSaleBilF::Button2Click()
 void TRestSaleBilF::GroupTabsChange()
 {
     ItemsGrid->setRowCount(0);
-    if (GroupTabs->currentIndex() < 0)
+    const QAbstractButton *group = GroupButtons->checkedButton();
+    if (!group)
         return;
     const QList<Documents::MenuItem> items =
-        Documents::MenuGroupItems(GroupTabs->tabData(GroupTabs->currentIndex()).toDouble());
+        Documents::MenuGroupItems(group->property("GroupNumber").toDouble());
     ItemsGrid->setRowCount(int(items.size()));
     for (int row = 0; row < items.size(); ++row)
         setItemRow(ItemsGrid, row, items.at(row).number, {items.at(row).name});

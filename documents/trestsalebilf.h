@@ -35,7 +35,7 @@ public:
     QList<QLabel *> TableLabels;                      // Label1 .. Label120
     QPushButton *Button2 = nullptr;                   // "ملف الطاولات"
     QStackedWidget *LowerLeft = nullptr;              // the item groups or the tables panel
-    QTabBar *GroupTabs = nullptr;                     // the menu's item groups
+    QButtonGroup *GroupButtons = nullptr;             // the menu's item groups, a button each
     QTableWidget *ItemsGrid = nullptr;                // the group's items
     Platform::DataLookupComboBox *HallBox = nullptr;  // Bl_HaleNo by hall name
     Platform::DataEdit *TableBox = nullptr;           // Bl_TableeNo
@@ -75,6 +75,7 @@ private:
     bool isOrder() const;
     bool isEditingDocument() const;
 
+    QScrollArea *m_groupsBox = nullptr;    // the group buttons, scrolled past a few rows
     Documents::SourcePicks m_orderPicks;   // the order lines the bill pulled, until it is saved
     Core::TAcntKaed m_restaurantKaed;
     QString m_caption;

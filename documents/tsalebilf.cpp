@@ -112,17 +112,7 @@ void TSaleBilF::buildPointOfSale()
     groupsBox->setContentsMargins(4, 4, 4, 4);
     // However many groups a company has, their buttons scroll in a few rows' height: the items
     // under them keep their room and the window its height.
-    m_groupsScroll = new QScrollArea(GroupBox5Groups);
-    m_groupsScroll->setObjectName(s("GroupsScroll"));
-    m_groupsScroll->setWidgetResizable(true);
-    m_groupsScroll->setFrameShape(QFrame::NoFrame);
-    m_groupsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_groupsScroll->setFocusPolicy(Qt::NoFocus);
-    auto *groupButtons = new QWidget(m_groupsScroll);
-    auto *groupsLayout = new QGridLayout(groupButtons);
-    groupsLayout->setContentsMargins(0, 0, 0, 0);
-    groupsLayout->setSpacing(2);
-    m_groupsScroll->setWidget(groupButtons);
+    m_groupsScroll = buildGroupButtons(GroupBox5Groups, "GroupsScroll");
     groupsBox->addWidget(m_groupsScroll);
     GroupButtons = new QButtonGroup(this);
     GroupButtons->setExclusive(true);
@@ -331,51 +321,14 @@ void TSaleBilF::applyPointOfSaleColumns()
 
 void TSaleBilF::showGroups()
 {
-    for (QAbstractButton *button : GroupButtons->buttons()) {
-        GroupButtons->removeButton(button);
-        delete button;
-    }
-    QWidget *buttons = m_groupsScroll->widget();
-    auto *grid = static_cast<QGridLayout *>(buttons->layout());
-    // A long name shows its beginning and ends in an ellipsis, whole in its tooltip: the
-    // buttons share the panel's width, never widening it.
-    const int spacing = grid->horizontalSpacing();
-    const int columnWidth = (GroupsPanelWidth - 16
-                             - style()->pixelMetric(QStyle::PM_ScrollBarExtent)
-                             - spacing * (GroupColumns - 1))
-        / GroupColumns;
-    int place = 0;
-    int rowHeight = 0;
-    for (const Documents::PointOfSaleGroupItem &group : Documents::PointOfSaleGroups()) {
-        auto *button = new QPushButton(buttons);
-        button->setCheckable(true);
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setProperty("GroupNumber", group.number);
-        button->setStyleSheet(s("QPushButton { padding: 3px; } "
-                                "QPushButton:checked { background: #2a6fb0; color: white; }"));
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        button->setText(button->fontMetrics().elidedText(group.name, Qt::ElideRight,
-                                                         std::max(columnWidth - 12, 20)));
-        if (button->text() != group.name)
-            button->setToolTip(group.name);
-        GroupButtons->addButton(button, place);
-        grid->addWidget(button, place / GroupColumns, place % GroupColumns);
-        rowHeight = std::max(rowHeight, button->sizeHint().height());
-        ++place;
-    }
-    const int rows = (place + GroupColumns - 1) / GroupColumns;
-    const int shownRows = std::min(rows, GroupRowsShown);
-    m_groupsScroll->setFixedHeight(std::max(shownRows * (rowHeight + grid->verticalSpacing())
-                                                - grid->verticalSpacing(),
-                                            0));
-    m_groupsScroll->setVerticalScrollBarPolicy(rows > GroupRowsShown ? Qt::ScrollBarAlwaysOn
-                                                                     : Qt::ScrollBarAlwaysOff);
-    GroupBox5Groups->setVisible(place > 0);
-    if (place > 0) {
-        GroupButtons->button(0)->setChecked(true);
+    QList<MenuGroup> groups;
+    for (const Documents::PointOfSaleGroupItem &group : Documents::PointOfSaleGroups())
+        groups.append({group.number, group.name});
+    const bool any = showGroupButtons(m_groupsScroll, GroupButtons, groups, GroupsPanelWidth - 16,
+                                      GroupColumns, GroupRowsShown);
+    GroupBox5Groups->setVisible(any);
+    if (any)
         PageControl1Change();
-    }
 }
 
 void TSaleBilF::PageControl1Change()

@@ -67,7 +67,7 @@ TImportWDawamF::TImportWDawamF(QWidget *parent)
     auto *sourceLayout = new QGridLayout(source);
     RadioButton1 = new QRadioButton(text("ملف اكسيس MDB"), source);
     RadioButton2 = new QRadioButton(text("ملف نصي TXT"), source);
-    RadioButton3 = new QRadioButton(text("ملف إكسل Excel"), source);
+    RadioButton3 = new QRadioButton(text("ملف إكسل"), source);
     const struct { QRadioButton *button; const char *objectName; Kind kind; } kinds[] = {
         {RadioButton1, "RadioButton1", Kind::Access}, {RadioButton2, "RadioButton2", Kind::Text}};
     for (const auto &kind : kinds) {
@@ -127,16 +127,16 @@ TImportWDawamF::TImportWDawamF(QWidget *parent)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(name("PageControl1"));
     PageControl1->addTab(sourcePage(Kind::Access, wwDBGrid1, Edit2, "Button1", "Button2"),
-                         text("Access Data Source"));
+                         text("مصدر بيانات أكسس"));
     PageControl1->addTab(sourcePage(Kind::Text, wwDBGrid2, Edit3, "Button3", "Button4"),
-                         text("Text Data Source"));
-    PageControl1->addTab(new QWidget(PageControl1), text("Excel Data Source"));
+                         text("مصدر بيانات نصي"));
+    PageControl1->addTab(new QWidget(PageControl1), text("مصدر بيانات إكسل"));
     auto *codesPage = new QWidget(PageControl1);
     auto *codesLayout = new QVBoxLayout(codesPage);
     wwDBGrid3 = new Platform::DataGrid(codesPage);
     wwDBGrid3->setObjectName(name("wwDBGrid3"));
     codesLayout->addWidget(wwDBGrid3);
-    PageControl1->addTab(codesPage, text("In/Out Codes"));
+    PageControl1->addTab(codesPage, text("رموز الدخول والخروج"));
     layout->addWidget(PageControl1, 1);
 
     // How much of the file has been read while a large export loads.

@@ -722,15 +722,17 @@ void TAcFinalF::setColumns(int page)
     std::vector<Column> columns;
     switch (page) {
     case FinalAccounts::Count:
-        columns = {{"Num3", "رقم الصنف", 80}, {"Name", "اسم الصنف", 200}, {"Unit", "الوحدة", 60},
-                   {"TName", "نوع الصنف", 90}, {"BBAL", "رصيد بدء", 75},
-                   {"LBAL", "رصيد نهائي", 75}, {"SnfBal", "الرصيد", 75},
-                   {"JPrice", "السعر", 80}, {"SnfTot", "مجموع الصنف", 95},
-                   {"LPurPrice", "آخر س.ش.كل الفترة", 90}, {"LPurBlPrc", "س.آخر ف.شراء", 85},
-                   {"JrdPrice", "سعر الجرد", 80}, {"M_slpr1", "سعر بيع 1", 80},
-                   {"Msnaeah", "مصنعية", 70}, {"WQnt", "مجموع وارد", 75},
-                   {"WTot", "مبلغ الوارد", 90}, {"MinPrice", "أقل سعر شراء", 85},
-                   {"MaxPrice", "أكبر سعر شراء", 85}, {"SQnt", "مجموع صادر", 75}};
+        // Eighteen columns share the screen's width: their titles take two lines, and each
+        // figure's column is as wide as its title or its figures (widened to the rows below).
+        columns = {{"Num3", "رقم~الصنف", 50}, {"Name", "اسم الصنف", 120}, {"Unit", "الوحدة", 44},
+                   {"TName", "نوع~الصنف", 64}, {"BBAL", "رصيد~بدء", 56},
+                   {"LBAL", "رصيد~نهائي", 56}, {"SnfBal", "الرصيد", 56},
+                   {"JPrice", "السعر", 56}, {"SnfTot", "مجموع~الصنف", 64},
+                   {"LPurPrice", "آخر س.ش.~كل الفترة", 56}, {"LPurBlPrc", "س.آخر~ف.شراء", 56},
+                   {"JrdPrice", "سعر~الجرد", 56}, {"M_slpr1", "سعر~بيع 1", 56},
+                   {"Msnaeah", "مصنعية", 56}, {"WQnt", "مجموع~وارد", 56},
+                   {"WTot", "مبلغ~الوارد", 56}, {"MinPrice", "أقل سعر~شراء", 56},
+                   {"MaxPrice", "أكبر سعر~شراء", 56}, {"SQnt", "مجموع~صادر", 56}};
         if (DataModule1->WorkType != 5)
             columns.erase(std::find_if(columns.begin(), columns.end(), [](const Column &c) {
                 return QLatin1String(c.field) == QLatin1String("Msnaeah");
@@ -773,8 +775,9 @@ void TAcFinalF::setColumns(int page)
         2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid) + 8;
     for (const Column &column : columns) {
         grid->setColumnTitle(s(column.field), s(column.title));
+        const QString lines = s(column.title).replace(QLatin1Char('~'), QLatin1Char('\n'));
         grid->setColumnWidth(s(column.field),
-                             std::max(column.width, titleMetrics.size(0, s(column.title)).width()
+                             std::max(column.width, titleMetrics.size(0, lines).width()
                                                         + titleMargins));
     }
     if (page == FinalAccounts::Trading || page == FinalAccounts::ProfitLoss) {

@@ -3,6 +3,7 @@
 #include "stockdocument.h"
 
 #include "core/lineprices.h"
+#include "core/substores.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -118,7 +119,7 @@ bool StockLines::storeDefault(StockLineExit &exit)
     const QVariant first = m_dm.connection().scalar(
         s("SELECT min(INV_NO) FROM INVMAST WHERE INV_NUM = :i"), {{s("i"), item}});
     if (first.isNull() || !first.isValid()) {
-        Platform::messages().showMessage(s("لا توجد مخازن فرعية مسجلة للصنف"));
+        Platform::messages().showMessage(Core::ItemWithoutStoresMessage());
         exit.allowed = false;
         exit.focusField = s("Or_InvNum");
         return m_kind == Kind::MaterialIssue;

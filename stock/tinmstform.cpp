@@ -1172,9 +1172,14 @@ bool TInMstform::eventFilter(QObject *watched, QEvent *event)
                 (WwDbGrid3->isReadOnly() ? findButton(name("BClose")) : save)->setFocus();
                 return true;
             }
-            // Esc does not close the card while there is something to save.
-            if (save && save->isEnabled() && !qobject_cast<Platform::DataGrid *>(widget))
+            // Esc does not close the card while there is something to save: it says what to
+            // press instead.
+            if (save && save->isEnabled() && !qobject_cast<Platform::DataGrid *>(widget)) {
+                Platform::messages().showMessage(
+                    text("لم يحفظ تعديل الصنف بعد: اضغط F8 لحفظه، أو زر «تجاهل» لتركه، ثم Esc "
+                         "للخروج"));
                 return true;
+            }
         }
         break;
     }

@@ -179,7 +179,7 @@ void TInvTranListF::buildControls()
     }
     bottom->addWidget(totals, 1);
     BPrint = addButton("BPrint", "F10", "طباعة ");
-    SpeedButton1 = addButton("SpeedButton1", "Excel", "تصدير البيانات إلى إكسل");
+    SpeedButton1 = addButton("SpeedButton1", "إكسل", "تصدير البيانات إلى إكسل");
     BClose = addButton("BClose", "Esc", "خروج ");
     bottom->addWidget(BPrint);
     bottom->addWidget(SpeedButton1);

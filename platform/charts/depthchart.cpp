@@ -57,6 +57,76 @@ double wrappedHeight(const QFontMetricsF &metrics, double width, const QString &
     return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
 }
 
+// Whether `text` reads whole in `width` over at most `lines` lines, no word broken.
+bool fitsLines(const QFontMetricsF &metrics, double width, const QString &text, int lines)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        if (metrics.horizontalAdvance(word) > width)
+            return false;
+    return wrappedHeight(metrics, width, text) <= lines * metrics.height() + 0.5;
+}
+
+// The names of the bar groups under the plot: across, over two lines at most, when every name
+// reads whole so; else standing up (read from the bottom, ending at the axis), each in the
+// height the longest takes (a share of the chart at most, a name longer than that in a
+// smaller face). A name is never cut short.
+class BarNames
+{
+public:
+    BarNames(const QFontMetricsF &metrics, const QStringList &names, double place, double most)
+        : m_metrics(metrics)
+    {
+        m_height = metrics.height();
+        m_across = true;
+        for (const QString &name : names)
+            m_across = m_across && fitsLines(metrics, place, name, 2);
+        if (m_across) {
+            for (const QString &name : names)
+                m_height = std::max(m_height, std::min(wrappedHeight(metrics, place, name),
+                                                       2 * metrics.height()));
+            return;
+        }
+        for (const QString &name : names)
+            m_height = std::max(m_height, metrics.horizontalAdvance(name) + 2);
+        m_height = std::min(m_height, most);
+    }
+
+    double height() const { return m_height; }
+
+    // Draws `name` under the group whose place across is `left` to `left` + `width`, from
+    // `top` down.
+    void draw(QPainter &painter, const QString &name, double left, double width, double top) const
+    {
+        if (m_across) {
+            painter.drawText(QRectF(left, top, width, m_height),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
+            return;
+        }
+        painter.save();
+        const double needed = m_metrics.horizontalAdvance(name) + 2;
+        if (needed > m_height) {
+            QFont smaller = painter.font();
+            const double scale = m_height / needed;
+            if (smaller.pointSizeF() > 0)
+                smaller.setPointSizeF(std::max(1.0, smaller.pointSizeF() * scale));
+            else
+                smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * scale)));
+            painter.setFont(smaller);
+        }
+        painter.translate(left + width / 2, top);
+        painter.rotate(-90);
+        painter.drawText(QRectF(-m_height, -width / 2, m_height, width),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, name);
+        painter.restore();
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    double m_height = 0;
+    bool m_across = true;
+};
+
 void paintLegend(QPainter &painter, const QRectF &box, const ChartModel &model)
 {
     QStringList names;
@@ -196,12 +266,11 @@ void paintBars(QPainter &painter, const QRectF &area, const ChartModel &model)
     const double most = model.threeD ? area.height() * MostDepth * 0.5 : 0;
     const double depth = model.threeD ? most * model.depth / 100.0 : 0;
     const QFontMetricsF metrics(painter.font());
-    // A category's name under its bars takes a second line when it is wider than its place.
+    // A category's name under its bars takes a second line when it is wider than its place,
+    // and stands up when even so it would not read whole.
     const double place = (area.width() - 60 - most) / categories;
-    double labelHeight = metrics.height();
-    for (const QString &label : model.labels)
-        labelHeight = std::max(labelHeight, std::min(wrappedHeight(metrics, place, label),
-                                                     2 * metrics.height()));
+    const BarNames names(metrics, model.labels, place, area.height() * 0.4);
+    const double labelHeight = names.height();
     const QRectF plot(area.left() + 60, area.top() + most, area.width() - 60 - most,
                       area.height() - most - labelHeight - 6);
 
@@ -272,8 +341,7 @@ void paintBars(QPainter &painter, const QRectF &area, const ChartModel &model)
             painter.fillRect(front, colour);
         }
         painter.setPen(Qt::black);
-        const QRectF label(groupLeft, plot.bottom() + 3, group, labelHeight);
-        drawWrappedText(painter, label, model.labels[c], Qt::AlignHCenter | Qt::AlignTop);
+        names.draw(painter, model.labels[c], groupLeft, group, plot.bottom() + 3);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "dataedit.h"
 
+#include "boxcaption.h"
 #include "figuresdirection.h"
 #include "latininput.h"
+#include "textlimit.h"
 
 #include "platform/field.h"
 #include "platform/typeddigits.h"
@@ -18,6 +20,8 @@ DataEdit::DataEdit(QWidget *parent)
     connect(this, &QLineEdit::textEdited, this, &DataEdit::onTextEdited);
     connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
     setInputFilter({});
+    TextLimit::install(
+        this, [this] { return TextLimit::widthOf(field()); }, [this] { return boxCaption(this); });
     updateReadOnly();
 }
 

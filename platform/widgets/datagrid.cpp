@@ -786,7 +786,19 @@ bool DataGrid::event(QEvent *event)
         const QWidget *focus = window()->focusWidget();
         m_heldKeyboard = focus == this || isAncestorOf(focus);
     }
-    return QTableView::event(event);
+    const bool handled = QTableView::event(event);
+    // Up to the screen, the least width goes by what the window keeps beside the grid, known
+    // once the window is shown and as it is laid out: the window's least size is told when it
+    // changes, so that it follows (and no width needed before the window showed stays).
+    if (m_upToScreen && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        static const char *const told = "leastWidthTold";
+        const int least = minimumSizeHint().width();
+        if (property(told).toInt() != least) {
+            setProperty(told, least);
+            updateGeometry();
+        }
+    }
+    return handled;
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)

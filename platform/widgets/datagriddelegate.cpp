@@ -8,6 +8,7 @@
 #include "lookupkey.h"
 #include "pathtext.h"
 #include "reporterrors.h"
+#include "textlimit.h"
 
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
@@ -103,6 +104,13 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (!filter)
         filter = fieldNumberFilter(field->type());
     InputFilterHook::install(edit, std::move(filter));
+    // A text column takes no more than it holds, refused by the column's title as it is typed.
+    if (const int width = TextLimit::widthOf(field); width > 0) {
+        QString title = model->headerData(index.column(), Qt::Horizontal).toString();
+        title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        TextLimit::install(edit, [width] { return width; },
+                           [title = title.simplified()] { return title; });
+    }
     if (field->type() == FieldType::DateTime)
         edit->setLayoutDirection(Qt::LeftToRight);   // typed as read, day or hour first
     // Typing puts the dataset in edit state at once, as in the data controls.

@@ -1,6 +1,8 @@
 #include "datamemo.h"
 
+#include "boxcaption.h"
 #include "latininput.h"
+#include "textlimit.h"
 
 #include "platform/field.h"
 
@@ -14,6 +16,8 @@ DataMemo::DataMemo(QWidget *parent)
 {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &DataMemo::onTextChanged);
+    TextLimit::install(
+        this, [this] { return TextLimit::widthOf(field()); }, [this] { return boxCaption(this); });
     updateReadOnly();
 }
 

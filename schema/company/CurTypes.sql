@@ -9,4 +9,4 @@ CREATE TABLE "CurTypes" (
 );
 
 INSERT INTO "CurTypes" ("Cur_Code", "Cur_Desc", "Cur_Short", "Cur_Frctn", "Cur_FrDesc", "Cur_FrDEng") VALUES
-  (1, 'عملة محلية', 'LC', 2, 'جزء', 'Cents');
+  (1, 'عملة محلية', 'ع.م', 2, 'جزء', 'Cents');

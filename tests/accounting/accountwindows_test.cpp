@@ -366,6 +366,27 @@ TEST_F(AccountWindowsTest, LatinFieldsSwitchTheKeyboard)
     }
 }
 
+// The taxpayer number keeps its ten characters: an eleventh typed is refused at once, in
+// Arabic, by the box's caption, and the ten typed are saved.
+TEST_F(AccountWindowsTest, TheTaxpayerNumberTakesNoMoreThanItsColumnHolds)
+{
+    TAcmastForm &card = showCard();
+    press(Qt::Key_F7);
+    auto *taxNumber = card.findChild<Platform::DataEdit *>(s("DBEditTaxNo"));
+    ASSERT_TRUE(taxNumber);
+    m_messages.clear();
+    type(taxNumber, s("123456789012"));
+    EXPECT_EQ(taxNumber->text(), s("1234567890"));
+    EXPECT_EQ(m_messages.shownTexts(),
+              QStringList{s("النص أطول مما يتسع له «الرقم الضريبي» (الحد 10 حرفاً)")});
+    press(Qt::Key_Tab);
+    press(Qt::Key_F8);
+    EXPECT_EQ(value("SELECT MS_TAXNO FROM Facmast WHERE MS_NUM = :n",
+                    {{s("n"), dm->facmast.field(s("MS_NUM")).asFloat()}})
+                  .toString(),
+              s("1234567890"));
+}
+
 TEST_F(AccountWindowsTest, AMissingRateIsAskedForAndStoredAtNoon)
 {
     addCurrency(2, "دولار أمريكي");

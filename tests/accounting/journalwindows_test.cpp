@@ -282,7 +282,7 @@ TEST_F(JournalWindowsTest, TheIndexOpensOnTheLatestDayAndLocksRowByRow)
 
     Platform::Dataset &rows = window->index().rows();
     rows.first();
-    EXPECT_EQ(window->BLock->text(), s("Lock"));
+    EXPECT_EQ(window->BLock->text(), s("إقفال"));
     window->BLock->click();
     window->BLock->click();
     EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_Locked <> 0").toInt(), 2);

@@ -88,6 +88,24 @@ protected:
         return window;
     }
 
+    // A new payment voucher on the supplier (newPaymentToSupplier) at the rate 1, with cheque
+    // 7001 of 75 typed into its grid as a person types it.
+    TSndfrm *paymentWithATypedCheque()
+    {
+        auto *window = newPaymentToSupplier();
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_CurPrice")).setValue(1);
+        bill.post();
+        window->wwDBGrid1->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
+        typeIntoGrid(window->wwDBGrid1, s("7001"));
+        EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Amnt1"));
+        typeIntoGrid(window->wwDBGrid1, s("75"));
+        return window;
+    }
+
     // A new payment voucher on the supplier (newPaymentToSupplier) in the local currency, the
     // keyboard on its local cash.
     TSndfrm *localPaymentAtTheCash()
@@ -646,17 +664,8 @@ TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)
 
 TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
 {
-    auto *window = newPaymentToSupplier();
+    auto *window = paymentWithATypedCheque();
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_CurPrice")).setValue(1);
-    bill.post();
-    window->wwDBGrid1->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
-    typeIntoGrid(window->wwDBGrid1, s("7001"));
-    EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Amnt1"));
-    typeIntoGrid(window->wwDBGrid1, s("75"));
     EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 75);
     EXPECT_TRUE(window->Bsave->isEnabled());
     // Esc leaves the lines for the notes (no discount account for payments here).
@@ -668,6 +677,35 @@ TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
     EXPECT_EQ(value("SELECT Ch_Num FROM Checks").toInt(), 7001);
     EXPECT_FALSE(value("SELECT Ch_EsDate FROM Checks").isNull());
     expectLines(current(), {{Supplier, 1, 75}, {ChequesPayable, 2, 75}});
+    window->close();
+}
+
+// The cheque's bank is chosen from the company's banks: with none recorded yet, typing in its
+// column says where banks are recorded instead of taking keys that would vanish.
+TEST_F(VoucherWindowsTest, TheChequesBankSaysWhereBanksAreRecordedWhileThereAreNone)
+{
+    auto *window = paymentWithATypedCheque();
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded);
+        if (recorded) {
+            db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES (1, 'بنك القاهرة', "
+                           "'الفرع الرئيسي')"));
+            dm->WBANK.requery();
+        }
+        m_messages.clear();
+        window->wwDBGrid1->setFocus();
+        ASSERT_TRUE(window->wwDBGrid1->setCurrentField(s("WBankName")));
+        QTest::keyClicks(window->wwDBGrid1, s("b"));
+        auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        EXPECT_EQ(list != nullptr, recorded);
+        if (recorded) {
+            EXPECT_TRUE(m_messages.shownTexts().isEmpty());
+            QTest::keyClick(list, Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(m_messages.shownTexts(), QStringList{TSndfrm::NoBanksMessage()});
+            EXPECT_TRUE(TSndfrm::NoBanksMessage().contains(s("«البنوك و فروعها»")));
+        }
+    }
     window->close();
 }
 

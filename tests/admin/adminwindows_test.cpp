@@ -51,6 +51,8 @@
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -470,6 +472,26 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
     activate(*window);
     EXPECT_LE(window->width(), 1280);
     EXPECT_LE(window->height(), 800);
+    // Every caption and entry reads in Arabic: no English word on any page.
+    const QRegularExpression word(s("[A-Za-z]{2,}"));
+    QStringList english;
+    const auto note = [&](const QString &text) {
+        if (word.match(text).hasMatch())
+            english.append(text);
+    };
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        note(label->text());
+    for (const QGroupBox *box : window->findChildren<QGroupBox *>())
+        note(box->title());
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        note(button->text());
+    for (const QComboBox *list : window->findChildren<QComboBox *>())
+        for (int entry = 0; entry < list->count(); ++entry)
+            note(list->itemText(entry));
+    for (const QTabWidget *pages : window->findChildren<QTabWidget *>())
+        for (int page = 0; page < pages->count(); ++page)
+            note(pages->tabText(page));
+    EXPECT_EQ(english.join(s(" | ")).toStdString(), "");
     window->PageControl1->setCurrentIndex(1);
     EXPECT_FALSE(window->RestaurantGroup->isVisible());
     window->workTypeChosen(3);

@@ -121,6 +121,28 @@ TEST_F(DataModulesTest, OpeningCopiesTheOptionsWithTheirRules)
     EXPECT_EQ(dm1f->ADOAccnt.scalar(s("SELECT RepFirstPageHd FROM GroupOptions")).toInt(), 0);
 }
 
+// The local currency reads in Arabic: a new company's and, once opened, that of a file made
+// when it was abbreviated in Latin letters; a short name the company chose is its own.
+TEST_F(DataModulesTest, TheLocalCurrencyIsAbbreviatedInArabic)
+{
+    const struct { const char *stored; const char *read; } cases[] = {
+        {nullptr, "ع.م"}, {"LC", "ع.م"}, {"JOD", "JOD"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "new");
+        if (c.stored) {
+            Connection company(s("setup"));
+            company.open(Core::CompanyOpening::companyFilePath(root, s("1")));
+            company.execute(s("UPDATE CurTypes SET Cur_Short = :short WHERE Cur_Code = 1"),
+                            {{s("short"), s(c.stored)}});
+        }
+        ASSERT_TRUE(open());
+        EXPECT_EQ(dm1f->ADOAccnt.scalar(s("SELECT Cur_Short FROM CurTypes WHERE Cur_Code = 1"))
+                      .toString(),
+                  s(c.read));
+        dm1f->ADOAccnt.close();
+    }
+}
+
 // Prices show in the company's price decimals, and a price kept finer shows the digits it
 // keeps (six decimals at most), so that no window or print shows a price other than it is kept.
 TEST_F(DataModulesTest, APriceShowsItsPriceDecimalsAndTheDigitsItKeeps)

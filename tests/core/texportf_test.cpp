@@ -66,27 +66,31 @@ TEST_F(ExportWindowTest, ExportsToTheChosenFolderUnderTheTypedName)
               Core::exportDoneMessage(pathOf(QStringLiteral("الأصناف.xlsx"))));
 }
 
-// The window is used with the keyboard alone: Enter leaves the name as Tab does (on to close
-// without a name, to export with one) and presses the button it reaches.
-TEST_F(ExportWindowTest, EnterLeavesTheNameAndPressesTheButtonItReaches)
+// The window is used with the keyboard alone: Enter after a typed name exports at once (the
+// keyboard stays on the export button); without a name it goes on to close, which the next
+// Enter presses.
+TEST_F(ExportWindowTest, EnterAfterTheNameExportsAndWithoutOneGoesOnToClose)
 {
-    const struct { const char *name; bool exported; } cases[] = {{"", false}, {"الأصناف", true}};
+    const struct { const char *name; bool exported; } cases[] = {{"", false}, {"items", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TExportF window;
         showOnItems(window);
         m_messages.clear();
         window.Edit1->setFocus();
-        window.Edit1->setText(QString::fromUtf8(c.name));
+        QTest::keyClicks(window.Edit1, QString::fromUtf8(c.name));
         QTest::keyClick(window.Edit1, Qt::Key_Return);
-        QToolButton *reached = c.exported ? window.BExport : window.BClose;
-        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(reached));
-        QTest::keyClick(reached, Qt::Key_Return);
-        EXPECT_EQ(window.isVisible(), c.exported);
-        EXPECT_EQ(QFile::exists(pathOf(QStringLiteral("الأصناف.xlsx"))), c.exported);
+        EXPECT_EQ(QFile::exists(pathOf(QStringLiteral("items.xlsx"))), c.exported);
         if (c.exported) {
-            EXPECT_EQ(m_messages.lastText(),
-                      Core::exportDoneMessage(pathOf(QStringLiteral("الأصناف.xlsx"))));
+            EXPECT_EQ(m_messages.shownTexts(),
+                      QStringList({Core::exportDoneMessage(pathOf(QStringLiteral("items.xlsx")))}));
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window.BExport));
+            EXPECT_TRUE(window.isVisible());
+        } else {
+            ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window.BClose));
+            QTest::keyClick(window.BClose, Qt::Key_Return);
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_TRUE(m_messages.shownTexts().isEmpty());
         }
     }
 }

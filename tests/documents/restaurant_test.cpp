@@ -86,7 +86,7 @@ TEST_F(RestaurantTest, EnteringATableChecksItsState)
         {20, 9, true, "خطأ: رقم الطاولة غير موجود في الصالة", false},
         {20, 2, false, "خطأ: الطاولة مدموجة سجل على الطاولة المدموجة معها\n5", false},
         {20, 1, true, "الطاولة محجوزة\nأحمد", false},
-        {1, 1, true, "خطأ:الطاولة غير مشغولة", false},
+        {1, 1, true, nullptr, false},
         {1, 3, true, "", true},
         {20, 3, true, "", false},
     };
@@ -95,7 +95,7 @@ TEST_F(RestaurantTest, EnteringATableChecksItsState)
         startRestaurant(c.type, 3, c.table);
         const Documents::TableEntry entry = Documents::EnterTable(c.table);
         EXPECT_EQ(entry.accepted, c.accepted);
-        EXPECT_EQ(entry.message, s(c.message));
+        EXPECT_EQ(entry.message, c.message ? s(c.message) : Documents::FreeTableMessage());
         EXPECT_EQ(entry.pullOrders, c.pull);
         Core::DropDocumentEdits();
     }

@@ -196,7 +196,7 @@ TEST_F(TbilistTest, LocksRowAfterRowForAnAdministrator)
     Tbilist *window = openList();
     ASSERT_TRUE(window->BLock->isVisibleTo(window));
     window->list().rows().first();
-    EXPECT_EQ(window->BLock->text(), s("Lock"));
+    EXPECT_EQ(window->BLock->text(), s("إقفال"));
     window->BLock->click();
     EXPECT_EQ(window->list().rows().field(s("Bl_SerNo")).asLongLong(), second);
     window->BLock->click();
@@ -205,7 +205,7 @@ TEST_F(TbilistTest, LocksRowAfterRowForAnAdministrator)
                         .toBool());
     EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_Locked = 0").toInt(), 0);
     window->list().rows().first();
-    EXPECT_EQ(window->BLock->text(), s("UnLock"));
+    EXPECT_EQ(window->BLock->text(), s("فك الإقفال"));
     window->close();
 }
 

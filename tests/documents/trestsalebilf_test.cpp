@@ -23,6 +23,7 @@
 #include "platform/widgets/datamemo.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -131,7 +132,7 @@ TEST_F(TRestSaleBilFTest, AnOrderTakenAtATableIsBilledAndPrinted)
         EXPECT_EQ(window.windowTitle(), s("تسجيل طلبية مطعم"));
         ASSERT_EQ(window.HallTabs->count(), 3);
         EXPECT_EQ(window.HallTabs->tabText(1), s("الحديقة"));
-        ASSERT_EQ(window.GroupTabs->count(), 1);
+        ASSERT_EQ(window.GroupButtons->buttons().size(), 1);
         EXPECT_EQ(window.ItemsGrid->rowCount(), 3);
         window.BNew->click();
         clickTable(window, 3, 2);
@@ -911,6 +912,26 @@ TEST_F(TRestSaleBilFTest, ACompanysLongNamesAndManyTablesKeepTheWindowOnTheScree
             EXPECT_LE(window.minimumSizeHint().width(), 1280);
             EXPECT_LE(window.minimumSizeHint().height(), 760);
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
+
+// A restaurant of one hall with one table, opened for an administrator as its menu entry opens
+// it: the window's least width is what its layout needs (no width it needed once and no longer
+// does), and the window lies on the 1280-pixel screen.
+TEST_F(TRestSaleBilFTest, TheLeastWidthFollowsWhatTheLayoutNeeds)
+{
+    db().execute(s("DELETE FROM HalesTables WHERE NOT (HNum = 1 AND TNum = 1)"));
+    db().execute(s("DELETE FROM Hales WHERE Num <> 1"));
+    for (const int type : {1, 20}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [&](TRestSaleBilF &window) {
+            QApplication::processEvents();
+            const QSize hint = window.minimumSizeHint();
+            EXPECT_LE(window.minimumWidth(), hint.width())
+                << "least " << window.minimumWidth() << ", needed " << hint.width();
+            EXPECT_LE(hint.expandedTo(window.minimumSize()).width(), TestSupport::ScreenWidth);
+            EXPECT_LE(window.frameGeometry().width(), TestSupport::ScreenWidth);
         });
     }
 }

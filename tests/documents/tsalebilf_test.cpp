@@ -834,9 +834,13 @@ TEST_F(TSaleBilFTest, ACompanysLongNamesAndManyGroupsKeepTheTillOnTheScreen)
     dm->PriceDecimals = 3;
     withWindow(1, [&](TSaleBilF &window) {
         ASSERT_EQ(window.GroupButtons->buttons().size(), 61);
+        // The longest name reads whole over the lines its words take.
         QAbstractButton *longest = window.GroupButtons->buttons().last();
-        EXPECT_NE(longest->text(), name);
-        EXPECT_EQ(longest->toolTip(), name);
+        EXPECT_EQ(longest->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), name);
+        EXPECT_LE(longest->fontMetrics()
+                      .boundingRect(QRect(0, 0, 10000, 10000), 0, longest->text())
+                      .width(),
+                  longest->width());
         EXPECT_LE(window.minimumSizeHint().height(), 760);
         EXPECT_EQ(TestSupport::buttonsOutOfSight(window).join(s(", ")).toStdString(), "");
         window.BNew->click();

@@ -104,7 +104,7 @@ TEST_F(ClockImportWindow, LoadsSeesImportsAndFindsTheDays)
     EXPECT_FALSE(window.findButton(s("Button1"))->isEnabled());
     EXPECT_TRUE(window.findButton(s("Button3"))->isEnabled());
     EXPECT_EQ(window.PageControl1->tabText(window.PageControl1->currentIndex()),
-              s("Text Data Source"));
+              s("مصدر بيانات نصي"));
 
     // A path of another kind loads nothing.
     window.ShellComboBox1->setText(path + s(".csv"));
@@ -222,7 +222,7 @@ TEST_F(ClockImportWindow, AnAccessFileThatIsNoneIsSaid)
     const QString path = writeFile("clock.mdb", "USERID,CHECKTIME\n1,2024-04-01 08:00:00\n");
     TImportWDawamF &window = showWindow();
     EXPECT_EQ(window.PageControl1->tabText(window.PageControl1->currentIndex()),
-              s("Access Data Source"));
+              s("مصدر بيانات أكسس"));
     window.ShellComboBox1->setText(path);
     m_messages.clear();
     QTest::mouseClick(window.findButton(s("Button1")), Qt::LeftButton);

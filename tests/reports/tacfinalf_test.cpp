@@ -15,6 +15,7 @@
 #include "tests/support/windowtesting.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QDir>
@@ -134,8 +135,13 @@ TEST_F(FinalAccountsWindowTest, TheCountShowsEveryTitleWhole)
     QStringList titles;
     for (int column = 0; column < model->columnCount(); ++column)
         titles.append(model->headerData(column, Qt::Horizontal).toString());
-    EXPECT_TRUE(titles.contains(s("آخر س.ش.كل الفترة")));
-    EXPECT_TRUE(titles.contains(s("س.آخر ف.شراء")));
+    EXPECT_TRUE(titles.contains(s("آخر س.ش.\nكل الفترة")));
+    EXPECT_TRUE(titles.contains(s("س.آخر\nف.شراء")));
+    // The count's columns share the screen's width: none needs the grid scrolled sideways.
+    window.resize(TestSupport::ScreenWidth, window.height());
+    QApplication::processEvents();
+    const QHeaderView *columns = window.Grids[0]->horizontalHeader();
+    EXPECT_LE(columns->length(), window.Grids[0]->viewport()->width());
 }
 
 // Quantities and prices in the millions widen their columns: every figure of the count shows

@@ -1,4 +1,5 @@
 #include "stock/stocklines.h"
+#include "core/substores.h"
 #include "tests/core/postingfixture.h"
 
 #include <functional>
@@ -55,6 +56,7 @@ TEST_F(StockLinesTest, RulesOfLeavingACell)
         const char *message;           // shown, or nothing
         bool allowed;
     };
+    const QByteArray noStores = Core::ItemWithoutStoresMessage().toUtf8();
     const Case cases[] = {
         {"price 50, 10 %, quantity 3", [&] { line(10, 1, 50, 10); },
          [&] { type("Or_qnt", 3); }, "Or_qnt",
@@ -104,6 +106,13 @@ TEST_F(StockLinesTest, RulesOfLeavingACell)
              line(10, 1, 50);
          },
          [&] { type("Or_InvNo", 3); }, "Or_InvNo", [] {}, "رقم المخزن الفرعي غير صحيح", false},
+        {"with sub-stores an item without one says where stores are recorded and switched",
+         [&] {
+             dm->UseSubStores = true;
+             dm->fborder.append();
+         },
+         [&] { dm->fborder.field(s("Or_InvNum")).setValue(10); }, "Or_InvNum", [] {},
+         noStores.constData(), false},
         {"with sub-stores the balance is the line's store's", [&] {
              dm->UseSubStores = true;
              db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) "

@@ -228,7 +228,8 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
         {"١٬٢٠٠٫٥", 1200.5, nullptr},
         {"0.375", 0.5,
          "عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375\nتحدد المنازل العشرية للأسعار في "
-         "خصائص المجموعة ← خيارات المجموعة ← «عدد الكسور العشرية للسعر (2-5)»"},
+         "خصائص المجموعة ← خيارات المجموعة ← «عدد الكسور العشرية للسعر (2-5)»، ويسري تغييرها "
+         "عند فتح المجموعة من جديد"},
         {"12,5", 0.5, "الفاصلة تفصل آلاف الرقم فقط"},
     };
     db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 601"));
@@ -587,8 +588,14 @@ TEST_F(StockWindowsTest, ANewOrChangedItemCanBeLeft)
         ASSERT_TRUE(dm->finmast.isEditing());
         QAbstractButton *cancel = card.findButton(s("BCancel"));
         ASSERT_TRUE(cancel->isEnabled());
-        press(Qt::Key_Escape);   // there is something to save: Esc leaves it to the person
+        // There is something to save: Esc leaves it to the person and says what to press.
+        m_messages.clear();
+        press(Qt::Key_Escape);
         ASSERT_TRUE(card.isVisible());
+        ASSERT_EQ(m_messages.shown().size(), 1);
+        for (const char *key : {"F8", "«تجاهل»", "Esc"})
+            EXPECT_TRUE(m_messages.lastText().contains(s(key))) << m_messages.lastText().toStdString();
+        m_messages.clear();
         QTest::mouseClick(cancel, Qt::LeftButton);
         EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse);
         EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 602);
@@ -602,6 +609,26 @@ TEST_F(StockWindowsTest, ANewOrChangedItemCanBeLeft)
     EXPECT_EQ(value("SELECT M_name FROM Finmast WHERE M_NUM = 602").toString(), s("شامبو"));
     EXPECT_TRUE(m_messages.shownTexts().isEmpty())
         << m_messages.shownTexts().join(s("|")).toStdString();
+}
+
+// A name longer than the card's column holds is refused as it is typed, by the box's caption;
+// the fifty characters that fit are saved.
+TEST_F(StockWindowsTest, TheCardRefusesALongNameAsItIsTyped)
+{
+    dm->CardNum = 602;
+    TInMstform &card = showCard(0);
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 602.0));
+    press(Qt::Key_F7);
+    const QString name = s("شامبو بالأعشاب الطبيعية للشعر الجاف والمتقصف حجم كبير");
+    ASSERT_GT(name.size(), 50);
+    m_messages.clear();
+    type(card.DBEditName, name);
+    EXPECT_EQ(card.DBEditName->text(), name.left(50));
+    EXPECT_EQ(m_messages.shownTexts(),
+              QStringList{s("النص أطول مما يتسع له «اســـم الصنف» (الحد 50 حرفاً)")});
+    press(Qt::Key_Tab);
+    press(Qt::Key_F8);
+    EXPECT_EQ(value("SELECT M_name FROM Finmast WHERE M_NUM = 602").toString(), name.left(50));
 }
 
 // The card's lists show the item's type and currency whole, read as the card shows, and the

@@ -82,7 +82,16 @@ private:
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF &at, const QTextItem &item) override
         {
-            const QPointF origin = state->transform().map(at);
+            const QTransform &transform = state->transform();
+            // A run drawn turned (a name standing up) takes the box it covers turned.
+            if (transform.type() >= QTransform::TxRotate) {
+                m_runs.append({item.text(),
+                               transform.mapRect(QRectF(at.x(), at.y() - item.ascent(),
+                                                        item.width(),
+                                                        item.ascent() + item.descent()))});
+                return;
+            }
+            const QPointF origin = transform.map(at);
             m_runs.append({item.text(), QRectF(origin.x(), origin.y() - item.ascent(),
                                                item.width(), item.ascent() + item.descent())});
         }

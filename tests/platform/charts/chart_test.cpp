@@ -338,3 +338,34 @@ TEST(ChartBars, FlatNamesAndLegendAreReadWholeInTheView)
         for (const QString &word : name.split(QLatin1Char(' ')))
             EXPECT_TRUE(drawn.all().contains(word)) << word.toStdString();
 }
+
+// The item statistic's bars of thirty items named as a shop names them: under bars too narrow
+// for their names across, every name is read whole (standing up), none cut short with "…",
+// and each lies under the plot inside the chart.
+TEST(ChartBars, ManyItemsNamesStandUpWholeUnderTheirBars)
+{
+    const QStringList kinds = {QStringLiteral("ليمون"), QStringLiteral("ممحاة"),
+                               QStringLiteral("دفتر مسطر مئة ورقة"),
+                               QStringLiteral("أقلام حبر جاف أزرق")};
+    for (const int count : {4, 30}) {
+        SCOPED_TRACE(count);
+        QStringList items;
+        for (int n = 0; n < count; ++n)
+            items.append(kinds[n % kinds.size()] + QStringLiteral(" ") + QString::number(n + 1));
+        ChartModel model = bars(items, {{QStringLiteral("مبلغ صادر"), QList<double>(count, 40)}},
+                                true);
+        const QRectF area(0, 0, 900, 520);
+        TestSupport::DrawnText drawn(area.size().toSize());
+        QPainter painter(&drawn);
+        Platform::DepthChart::paint(painter, area, model);
+        painter.end();
+        EXPECT_FALSE(drawn.all().contains(QChar(0x2026))) << drawn.all().toStdString();
+        const QString read = QString(drawn.all()).remove(QLatin1Char(' '));
+        for (const QString &item : items)
+            EXPECT_TRUE(read.contains(QString(item).remove(QLatin1Char(' '))))
+                << item.toStdString();
+        for (const TestSupport::DrawnText::Run &run : drawn.runs())
+            EXPECT_TRUE(area.contains(run.box.adjusted(2, 2, -2, -2)))
+                << run.text.toStdString() << " at " << run.box.x() << "," << run.box.y();
+    }
+}

@@ -6,7 +6,17 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/boxcaption.h"
 #include "platform/widgets/readonlylook.h"
+#include "platform/widgets/textlimit.h"
+
+#include <QClipboard>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <QVBoxLayout>
 
@@ -205,20 +215,35 @@ TEST_F(DataControlsTest, ReadOnlyByOwnWindowOrFieldSettingAndPaintedSo)
     EXPECT_EQ(name->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
-TEST_F(DataControlsTest, OverLongTextIsRefusedShownAndReverted)
+// A text longer than its column is refused as it is typed or pasted, and the person is told
+// once (a fast typist's further keys are refused without a message each); what fits is kept
+// and written.
+TEST_F(DataControlsTest, TextLongerThanItsColumnIsRefusedAsItIsTyped)
 {
     showActive(window);
     focus(name);
     name->selectAll();
     type(name, s("اسم أطول من عشرة"));
+    EXPECT_EQ(name->text(), s("اسم أطول م"));
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{TextLimit::refusal(QString(), 10)});
     QTest::keyClick(name, Qt::Key_Return);
-
-    ASSERT_EQ(m_messages.shown().size(), 1);
-    EXPECT_TRUE(m_messages.lastText().startsWith(s("النص أطول")))
-        << m_messages.lastText().toStdString();
-    EXPECT_EQ(name->text(), s("علي"));
-    EXPECT_EQ(cards.field(s("Name")).asString(), s("علي"));
+    EXPECT_EQ(cards.field(s("Name")).asString(), s("اسم أطول م"));
     EXPECT_FALSE(name->hasPendingChange());
+
+    // A paste that would pass the limit is refused whole; one that fits is taken.
+    const struct { const char *pasted; const char *kept; bool refused; } pastes[] = {
+        {"ABCDEF", "A1", true}, {"XYZ", "XYZ", false}};
+    for (const auto &paste : pastes) {
+        SCOPED_TRACE(paste.pasted);
+        m_messages.clear();
+        focus(code);
+        code->selectAll();
+        QApplication::clipboard()->setText(s(paste.pasted));
+        QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(code->text(), s(paste.kept));
+        EXPECT_EQ(m_messages.shown().size(), paste.refused ? 1 : 0);
+        focus(name);
+    }
 }
 
 TEST_F(DataControlsTest, LatinFieldsSwitchTheKeyboardOnEntryAndExit)
@@ -233,4 +258,84 @@ TEST_F(DataControlsTest, LatinFieldsSwitchTheKeyboardOnEntryAndExit)
     focus(name);
     EXPECT_EQ(keyboard.layout(), Keyboard::Layout::Arabic);
     EXPECT_FALSE(keyboard.capsLock());
+}
+
+// The caption a refusal names is the one a person reads beside the box, however its window
+// lays the box out.
+TEST(BoxCaptionTest, IsTheLabelReadBesideTheBox)
+{
+    const struct
+    {
+        const char *layout;
+        std::function<QLineEdit *(QWidget &)> build;
+        const char *caption;
+    } cases[] = {
+        {"a form's row", [](QWidget &window) {
+             auto *form = new QFormLayout(&window);
+             auto *box = new QLineEdit;
+             form->addRow(s("رقم الهاتف"), new QLineEdit);
+             form->addRow(s("الاسم :"), box);
+             return box;
+         }, "الاسم"},
+        {"pairs in a grid", [](QWidget &window) {
+             auto *grid = new QGridLayout(&window);
+             auto *box = new QLineEdit;
+             grid->addWidget(new QLabel(s("رقم الحساب")), 0, 0);
+             grid->addWidget(new QLineEdit, 0, 1);
+             grid->addWidget(new QLabel(s("الرقم الضريبي")), 0, 2);
+             grid->addWidget(box, 0, 3);
+             return box;
+         }, "الرقم الضريبي"},
+        {"a box paired with its name in a grid", [](QWidget &window) {
+             auto *grid = new QGridLayout(&window);
+             auto *box = new QLineEdit;
+             auto *pair = new QHBoxLayout;
+             pair->addWidget(box);
+             pair->addWidget(new QLabel(s("اسم الحساب المرتبط")));
+             grid->addWidget(new QLabel(s("الحساب المرتبط")), 0, 0);
+             grid->addLayout(pair, 0, 1);
+             return box;
+         }, "الحساب المرتبط"},
+        {"a panel without a caption in a form's row", [](QWidget &window) {
+             auto *form = new QFormLayout(&window);
+             auto *panel = new QWidget;
+             auto *row = new QHBoxLayout(panel);
+             auto *box = new QLineEdit;
+             row->addWidget(new QLabel(QString()));
+             row->addWidget(box);
+             form->addRow(s("&العملة"), panel);
+             return box;
+         }, "العملة"},
+        {"a label naming its buddy", [](QWidget &window) {
+             auto *column = new QVBoxLayout(&window);
+             auto *label = new QLabel(s("ملاحظات الصنف"));
+             auto *box = new QLineEdit;
+             column->addWidget(label);
+             column->addWidget(new QLineEdit);
+             column->addWidget(box);
+             label->setBuddy(box);
+             return box;
+         }, "ملاحظات الصنف"},
+        {"a group box of its own", [](QWidget &window) {
+             auto *column = new QVBoxLayout(&window);
+             auto *group = new QGroupBox(s("ملاحظات"));
+             auto *inside = new QVBoxLayout(group);
+             auto *box = new QLineEdit;
+             inside->addWidget(box);
+             column->addWidget(group);
+             return box;
+         }, "ملاحظات"},
+        {"nothing beside it", [](QWidget &window) {
+             auto *column = new QVBoxLayout(&window);
+             auto *box = new QLineEdit;
+             column->addWidget(box);
+             return box;
+         }, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout);
+        QWidget window;
+        QLineEdit *box = c.build(window);
+        EXPECT_EQ(boxCaption(box), s(c.caption));
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/field.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/readonlylook.h"
+#include "platform/widgets/textlimit.h"
 #include "tests/support/gridcelllook.h"
 #include "tests/support/windowfit.h"
 
@@ -842,3 +843,22 @@ TEST_F(DataGridTest, TheWindowCheckNamesTextsAndTitlesCutShort)
     EXPECT_TRUE(TestSupport::titlesCutShort(*grid).contains(title))
         << "the title bar's margins leave the title no room";
 }
+
+// A text cell takes no more than its column holds, refused as it is typed by the column's
+// title.
+TEST_F(DataGridTest, TypingRefusesWhatTheColumnCannotHold)
+{
+    grid->setColumnTitle(s("Name"), s("اسم~البطاقة"));
+    grid->setCurrentIndex(cell(0, "Name"));
+    QTest::keyClicks(grid, s("a"));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    static_cast<QLineEdit *>(editor)->selectAll();
+    QTest::keyClicks(editor, s("abcdefghijkl"));
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{TextLimit::refusal(s("اسم البطاقة"), 10)});
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(cards.currentRow(), 0);
+    EXPECT_EQ(cards.field(s("Name")).asString(), s("abcdefghij"));
+}
+

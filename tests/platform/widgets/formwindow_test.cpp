@@ -299,7 +299,8 @@ TEST_F(FormWindowTest, AKeysButtonOnAHiddenPageDoesNothing)
 
 // Enter, Tab and a click on another box write what was typed first; a value the field refuses
 // keeps the keyboard in its box, all of it selected, so that the person types it again there.
-// The message names what was refused.
+// The message names what was refused. (A text longer than its field is refused as it is typed,
+// never on leaving: see the data controls' tests.)
 TEST_F(FormWindowTest, ARefusedValueKeepsTheKeyboardInItsBox)
 {
     const struct
@@ -320,7 +321,6 @@ TEST_F(FormWindowTest, ARefusedValueKeepsTheKeyboardInItsBox)
     } cases[] = {
         {"a number longer than the field holds", window.number, "99999999999999999999",
          "الرقم أطول مما يمكن حفظه"},
-        {"a text longer than the field holds", window.name, "اسم أطول من عشرة", "النص أطول"},
     };
     for (const auto &leaving : leavings) {
         for (const auto &c : cases) {
