@@ -47,11 +47,19 @@
 //                     same statements through SQLite alone; the stored figures, the lists' first
 //                     screens and sums compared)
 //   JournalYear       the journal report of the year to its first screen, with its count and
-//                     sums (Reports::JournalReport) beside BareJournalYear, the count and sums in
-//                     one grouped statement and the first screen's rows read from the date index
-//                     in order, through SQLite alone; the answer is checked against every row of
-//                     the year sorted and summed by SQLite (a compound select of lines and
-//                     headers)
+//                     sums (Reports::JournalReport) beside BareJournalYear, the count of entries
+//                     from the date index and the count and sums of the lines from their balance
+//                     index, and the first screen's rows read from the date index in order,
+//                     through SQLite alone; every row of the year is checked, once and untimed,
+//                     against the bare rows statement (lines and headers selected apart, each
+//                     sorted within its date, merged), and the rows' own count and sums against
+//                     the report's
+//   JournalYearWalk   the year's journal walked from its first row to its last (built untimed)
+//                     beside BareJournalYearWalk, the bare rows statement stepped through; the
+//                     peak memory of each (peakMiB, peakAnonMiB) and every row checked
+//   JournalPdf        the journal of 3 and 12 months printed with its layout to PDF, with its
+//                     pages and peak memory; the printed rows, entries, amounts and totals
+//                     checked against the bare rows statement's (BareJournalYearWalk: its time)
 // The documents are of the VAT return's types (mostly sales and purchase bills) with VAT
 // amounts, a quarter of the purchase-side ones declared in the month of their date.
 //   RenumberEntries   the maintenance tool numbering every entry again by date (Admin::
@@ -84,6 +92,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
+#include "platform/sqlvalue.h"
 #include "accounting/tdmac.h"
 #include "reports/accountstatement.h"
 #include "reports/finalaccounts.h"
@@ -94,6 +103,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDate>
+#include <QFile>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -102,11 +113,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include <malloc.h>
 #include <sys/resource.h>
+
+// Heap in use now (defined with the query grid's benchmark).
+double heapMegabytes();
 
 namespace {
 
@@ -1181,18 +1198,21 @@ QString bareJournalSql()
         + where + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6");
 }
 
-// The fastest statements for the journal's answer: the count of entries with the count and sums
-// of their lines, and the first screen of rows in the report's order, each entry met once in
-// date order (the date index) with its lines, then its header.
+// The fastest statements for the journal's answer: the count of entries (the date index) with
+// the count and sums of their lines (the lines' balance index), and the first screen of rows in
+// the report's order, each entry met once in date order (the date index) with its lines, then
+// its header.
 QList<QString> bareJournalAnswerSql()
 {
     const QString where = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0 AND d.Dl_Date >= '2026-01-01' "
                             "AND d.Dl_Date < '2027-01-01'");
+    // The lines carry their entry's date and cancel mark: summed from their balance index
+    // alone, which covers every column the sums read.
     const QString sums = s("SELECT (SELECT count(*) FROM AcDaly d") + where
-        + s("), count(*), round(sum(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END), 2), "
-            "round(sum(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END), 2) FROM AcDaly d "
-            "INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo")
-        + where;
+        + s("), count(*), round(sum(Tr_Amnt1) FILTER (WHERE Tr_type = 1), 2), "
+            "round(sum(Tr_Amnt1) FILTER (WHERE Tr_type = 2), 2) FROM AcTran "
+            "WHERE Tr_Deleted = 0 AND Tr_Date >= '2026-01-01' AND Tr_Date < '2027-01-01' "
+            "AND +Tr_DlSerNo > 0");
     const QString screen =
         s("SELECT CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
           "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, CASE h.Head WHEN 1 THEN d.Dl_note1 ELSE "
@@ -1208,13 +1228,217 @@ QList<QString> bareJournalAnswerSql()
     return {sums, screen};
 }
 
-void BM_JournalYear(benchmark::State &state)
+// The journal's period: the year, or its first `months` months.
+Reports::JournalReport::Filter journalPeriod(int months = 12)
 {
-    Reports::JournalReport journal(*company().dm);
     Reports::JournalReport::Filter filter;
     filter.period = true;
     filter.from = QDate(2026, 1, 1);
-    filter.to = QDate(2026, 12, 31);
+    filter.to = filter.from.addMonths(months).addDays(-1);
+    return filter;
+}
+
+// The columns of the journal's rows that its window and its print show, each with its place in
+// the bare rows statement's rows (bareJournalSql).
+const struct
+{
+    const char *field;
+    int bare;
+} JournalColumns[] = {{"Debit", 7}, {"Credit", 8}, {"Notes", 13}, {"TrNotes", 14},
+                      {"Rcrd", 11}, {"Bill", 9}, {"MDate", 10}, {"Btype", 12},
+                      {"BlSerNo", 15}, {"DlSerNo", 16}};
+constexpr int BareHead = 4;
+
+double cents(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+// Checks every row of the year's journal `journal` (built, with `result`), once and untimed:
+// walked from its first row to its last, each row is the bare rows statement's row, and the
+// rows' own count of entries (header rows) and sums are the ones the report shows. A difference
+// fails the benchmark.
+void checkJournalRows(benchmark::State &state, Reports::JournalReport &journal,
+                      const Reports::JournalReport::Result &result)
+{
+    sqlite3 *db = openBare();
+    sqlite3_stmt *bare = nullptr;
+    sqlite3_prepare_v2(db, bareJournalSql().toUtf8().constData(), -1, &bare, nullptr);
+    Platform::Dataset &rows = journal.rows();
+    std::vector<Platform::Field *> fields;
+    for (const auto &column : JournalColumns)
+        fields.push_back(&rows.field(s(column.field)));
+    Platform::Field &head = rows.field(s("Head"));
+    Bench::Answer program, expected;
+    QString why;
+    qint64 compared = 0;
+    int entries = 0;
+    double debit = 0, credit = 0;
+    // A block of rows at a time: the year's rows are not held twice over.
+    auto compare = [&] {
+        QString difference;
+        if (why.isEmpty() && !Bench::sameAnswer(program, expected, &difference))
+            why = QStringLiteral("rows from %1: ").arg(compared) + difference;
+        compared += qint64(program.size());
+        program.clear();
+        expected.clear();
+    };
+    for (rows.first(); !rows.eof() && why.isEmpty(); rows.next()) {
+        QVariantList values;
+        for (Platform::Field *field : fields)
+            values.append(field->value());
+        entries += head.asInt();
+        debit += fields[0]->asFloat();
+        credit += fields[1]->asFloat();
+        program.push_back(values);
+        QVariantList bareValues;
+        if (sqlite3_step(bare) == SQLITE_ROW)
+            for (const auto &column : JournalColumns)
+                bareValues.append(Platform::SqlValue::column(bare, column.bare));
+        expected.push_back(bareValues);
+        if (program.size() == 4096)
+            compare();
+    }
+    compare();
+    if (why.isEmpty() && sqlite3_step(bare) == SQLITE_ROW)
+        why = QStringLiteral("the bare statement has rows past the journal's %1").arg(compared);
+    sqlite3_finalize(bare);
+    sqlite3_close(db);
+    if (!why.isEmpty()) {
+        state.SkipWithError(("not the bare statement's rows: " + why).toUtf8().constData());
+        return;
+    }
+    Bench::checkAnswer(state, {{result.entries, result.debit, result.credit}},
+                       {{entries, cents(debit), cents(credit)}});
+    state.counters["rows_checked"] = double(compared);
+}
+
+// The memory of the process while a part of a benchmark runs, each figure less what it held
+// when the part started, in MiB: the peak of its resident memory (its high-water mark VmHWM,
+// reset at the start), the peak of its anonymous part (RssAnon, the program's own memory
+// without the pages of the company file it maps) and the peak of the heap in use (what is
+// allocated and not freed, whether or not the process had it before), both sampled every two
+// milliseconds.
+class MemoryWatch
+{
+public:
+    void start()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        m_startResident = statusMiB("VmRSS:");
+        m_startAnonymous = statusMiB("RssAnon:");
+        m_peakAnonymous = m_startAnonymous;
+        m_startHeap = heapMegabytes();
+        m_peakHeap = m_startHeap;
+        m_stop = false;
+        m_sampler = std::thread([this] {
+            while (!m_stop) {
+                m_peakAnonymous = std::max(m_peakAnonymous.load(), statusMiB("RssAnon:"));
+                m_peakHeap = std::max(m_peakHeap.load(), heapMegabytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    void stop()
+    {
+        m_stop = true;
+        m_sampler.join();
+        peakMiB = statusMiB("VmHWM:") - m_startResident;
+        peakAnonymousMiB = std::max(m_peakAnonymous.load(), statusMiB("RssAnon:"))
+            - m_startAnonymous;
+        peakHeapMiB = std::max(m_peakHeap.load(), heapMegabytes()) - m_startHeap;
+    }
+    // Runs `part` as the timed part of an iteration of `state`, its memory watched (the watch
+    // itself untimed).
+    template <class Part>
+    void watch(benchmark::State &state, Part &&part)
+    {
+        state.PauseTiming();
+        start();
+        state.ResumeTiming();
+        part();
+        state.PauseTiming();
+        stop();
+        state.ResumeTiming();
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["peakMiB"] = peakMiB;
+        state.counters["peakAnonMiB"] = peakAnonymousMiB;
+        state.counters["peakHeapMiB"] = peakHeapMiB;
+    }
+
+    double peakMiB = 0;
+    double peakAnonymousMiB = 0;
+    double peakHeapMiB = 0;
+
+private:
+    static double statusMiB(const char *key)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(key))
+                return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').front().toDouble()
+                    / 1024;
+        return 0;
+    }
+
+    double m_startResident = 0;
+    double m_startAnonymous = 0;
+    double m_startHeap = 0;
+    std::atomic<double> m_peakAnonymous{0};
+    std::atomic<double> m_peakHeap{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_sampler;
+};
+
+// The timed parts of the walks and the print, each a function of its own: under callgrind,
+// --toggle-collect='*walkJournal*' (stepRows, printJournal) counts that part alone.
+
+// Walks the journal's rows from the first to the last, every shown column read; returns the rows.
+[[gnu::noinline]] qint64 walkJournal(Reports::JournalReport &journal)
+{
+    Platform::Dataset &rows = journal.rows();
+    std::vector<Platform::Field *> fields;
+    for (const auto &column : JournalColumns)
+        fields.push_back(&rows.field(s(column.field)));
+    qint64 walked = 0;
+    for (rows.first(); !rows.eof(); rows.next(), ++walked)
+        for (Platform::Field *field : fields)
+            benchmark::DoNotOptimize(field->value());
+    return walked;
+}
+
+// Steps `statement` through, every value read; returns the rows.
+[[gnu::noinline]] qint64 stepRows(sqlite3_stmt *statement)
+{
+    qint64 rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        ++rows;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
+    }
+    sqlite3_reset(statement);
+    return rows;
+}
+
+// Lays `report` out and writes it to the PDF file `path`.
+[[gnu::noinline]] Platform::PreparedReport printJournal(Platform::Report &report,
+                                                      const QString &path)
+{
+    Platform::PreparedReport prepared = report.prepare();
+    Platform::ReportExporter::toPdf(prepared, path);
+    return prepared;
+}
+
+void BM_JournalYear(benchmark::State &state)
+{
+    Reports::JournalReport journal(*company().dm);
+    const Reports::JournalReport::Filter filter = journalPeriod();
     Reports::JournalReport::Result result;
     int cells = 0;
     const char *const columns[] = {"Debit", "Credit", "Notes", "Rcrd", "MDate"};
@@ -1225,10 +1449,12 @@ void BM_JournalYear(benchmark::State &state)
         for (int row = 0; row < screen; ++row)
             for (const char *column : columns)
                 cells += rows.valueAt(row, rows.field(s(column)).index()).isValid() ? 1 : 0;
-        benchmark::DoNotOptimize(result.debit);
+        // Read, not written: DoNotOptimize on a writable double may clobber it.
+        benchmark::DoNotOptimize(std::as_const(result.debit));
     }
     benchmark::DoNotOptimize(cells);
-    // The answer: the first screen, then the number of entries and the sums.
+    // The answer: the first screen, then the number of entries and the sums, as the timed bare
+    // statements give them (their sums row first, then the screen).
     Bench::Answer answer;
     Platform::Dataset &rows = journal.rows();
     const int screen = std::min(rows.recordCount(), CardScreenRows);
@@ -1239,19 +1465,6 @@ void BM_JournalYear(benchmark::State &state)
         answer.push_back(values);
     }
     answer.push_back({result.entries, result.debit, result.credit});
-    Bench::Answer bare;
-    int entries = 0;
-    double debit = 0, credit = 0;
-    for (const QVariantList &row : bareAnswer({bareJournalSql()})) {
-        entries += row[4].toInt();
-        debit += row[7].toDouble();
-        credit += row[8].toDouble();
-        if (int(bare.size()) < screen)
-            bare.push_back({row[7], row[8], row[13], row[11], row[10]});
-    }
-    bare.push_back({entries, debit, credit});
-    Bench::checkAnswer(state, answer, bare);
-    // The timed bare statements answer the same: their sums row first, then the screen.
     const Bench::Answer timed = bareAnswer(bareJournalAnswerSql());
     Bench::Answer fast;
     for (size_t row = 1; row < timed.size(); ++row)
@@ -1259,12 +1472,133 @@ void BM_JournalYear(benchmark::State &state)
     if (!timed.empty())
         fast.push_back({timed[0][0], timed[0][2], timed[0][3]});
     Bench::checkAnswer(state, answer, fast);
+    // Every row of the year, beside the bare rows statement's.
+    checkJournalRows(state, journal, result);
     state.counters["entries"] = result.entries;
 }
 
 void BM_BareJournalYear(benchmark::State &state)
 {
     bareRows(state, bareJournalAnswerSql());
+}
+
+// The year's journal built (untimed, as a user opens it) and walked from its first row to its
+// last, every shown column read, as a print or an export reads it.
+void BM_JournalYearWalk(benchmark::State &state)
+{
+    Reports::JournalReport journal(*company().dm);
+    const Reports::JournalReport::Filter filter = journalPeriod();
+    Reports::JournalReport::Result result;
+    MemoryWatch memory;
+    qint64 walked = 0;
+    // Once untimed, as the bare statement is stepped once first.
+    result = journal.build(filter);
+    walkJournal(journal);
+    for (auto _ : state) {
+        state.PauseTiming();
+        result = journal.build(filter);
+        state.ResumeTiming();
+        memory.watch(state, [&] { walked = walkJournal(journal); });
+    }
+    memory.report(state);
+    state.counters["rows"] = double(walked);
+    result = journal.build(filter);
+    checkJournalRows(state, journal, result);
+}
+
+// Every row of the year's journal through SQLite alone (bareJournalSql), every value read.
+void BM_BareJournalYearWalk(benchmark::State &state)
+{
+    sqlite3 *db = openBare();
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, bareJournalSql().toUtf8().constData(), -1, &statement, nullptr);
+    warmUp(statement);
+    MemoryWatch memory;
+    qint64 rows = 0;
+    for (auto _ : state)
+        memory.watch(state, [&] { rows = stepRows(statement); });
+    memory.report(state);
+    state.counters["rows"] = double(rows);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+// The journal of the first Arg(0) months printed as F10 prints it after the run: its layout
+// "DalyPrint" prepared and written to PDF (the run untimed), with the pages and the memory the
+// print took (MemoryWatch). The bare side is BareJournalYearWalk, the rows it prints.
+void BM_JournalPdf(benchmark::State &state)
+{
+    Company &c = company();
+    Reports::JournalReport journal(*c.dm);
+    const Reports::JournalReport::Filter filter = journalPeriod(int(state.range(0)));
+    if (!c.dm1f->TGroupOptions.isActive())
+        c.dm1f->TGroupOptions.open();
+    QTemporaryDir folder;
+    MemoryWatch memory;
+    Platform::PreparedReport prepared;
+    Reports::JournalReport::Result result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        result = journal.build(filter);
+        Platform::Report report = Platform::Report::fromTemplate(s("DalyPrint"));
+        journal.attachTo(report);
+        const QLocale english(QLocale::English);
+        report.setVariable(s("opdate"), true);
+        report.setVariable(s("bgdate"), filter.from.toString(s("dd/MM/yyyy")));
+        report.setVariable(s("endate"), filter.to.toString(s("dd/MM/yyyy")));
+        report.setVariable(s("Dbt"), english.toString(result.debit, 'f', 2));
+        report.setVariable(s("Crd"), english.toString(result.credit, 'f', 2));
+        report.setVariable(s("type"), QString());
+        Core::set_report_optn(report, c.dm1f->TGroupOptions);
+        prepared = Platform::PreparedReport();
+        state.ResumeTiming();
+        memory.watch(state,
+                     [&] { prepared = printJournal(report, folder.filePath(s("journal.pdf"))); });
+    }
+    memory.report(state);
+    state.counters["pages"] = prepared.pageCount();
+    state.counters["entries"] = result.entries;
+    // The answer: the rows printed, the entries among them (their number shown), the sums of
+    // the printed amounts and the printed totals, beside the bare rows statement's rows of the
+    // period, counted and summed.
+    qint64 printedRows = 0;
+    int printedEntries = 0;
+    double debit = 0, credit = 0;
+    QVariantList totals(2);
+    for (int page = 0; page < prepared.pageCount(); ++page)
+        for (const Platform::ReportItem &item : prepared.page(page).items) {
+            if (item.name == s("C3"))
+                ++printedRows;
+            else if (item.name == s("C2") && !item.plainText().trimmed().isEmpty())
+                ++printedEntries;
+            else if (item.name == s("C1"))
+                debit += item.value.toDouble();
+            else if (item.name == s("C4"))
+                credit += item.value.toDouble();
+            else if (item.name == s("TD") || item.name == s("TC"))
+                totals[item.name == s("TD") ? 0 : 1] =
+                    item.plainText().remove(QLatin1Char(',')).toDouble();
+        }
+    QString text = bareJournalSql();
+    text.replace(s("'2027-01-01'"), s("'%1'").arg(filter.to.addDays(1).toString(Qt::ISODate)));
+    sqlite3 *db = openBare();
+    sqlite3_stmt *bare = nullptr;
+    sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &bare, nullptr);
+    qint64 bareRows = 0;
+    int bareEntries = 0;
+    double bareDebit = 0, bareCredit = 0;
+    while (sqlite3_step(bare) == SQLITE_ROW) {
+        ++bareRows;
+        bareEntries += sqlite3_column_int(bare, BareHead);
+        bareDebit += sqlite3_column_double(bare, JournalColumns[0].bare);
+        bareCredit += sqlite3_column_double(bare, JournalColumns[1].bare);
+    }
+    sqlite3_finalize(bare);
+    sqlite3_close(db);
+    Bench::checkAnswer(state,
+                       {{printedRows, printedEntries, cents(debit), cents(credit)}, totals},
+                       {{bareRows, bareEntries, cents(bareDebit), cents(bareCredit)},
+                        {cents(bareDebit), cents(bareCredit)}});
 }
 
 // ---------------------------------------------------------------- final accounts
@@ -1545,6 +1879,9 @@ BENCHMARK(BM_VatMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareVatMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareJournalYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalYearWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareJournalYearWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JournalPdf)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FinalAccountsAllPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFinalAccountsQueries)->Unit(benchmark::kMillisecond);
 

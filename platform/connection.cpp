@@ -797,6 +797,14 @@ Connection::ChangeStamp Connection::changeStamp() const
             m_db ? qint64(sqlite3_total_changes64(m_db)) : -1};
 }
 
+unsigned Connection::dataVersion() const
+{
+    unsigned version = 0;
+    if (m_db)
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
 void Connection::registerDataset(Dataset *dataset)
 {
     m_datasets.append(dataset);

@@ -184,6 +184,11 @@ public:
         bool operator==(const ChangeStamp &other) const = default;
     };
     ChangeStamp changeStamp() const;
+    // Changes whenever the content of the file changes: at once for a write through this
+    // connection, and for a commit of any other connection (of this program or another one) as
+    // soon as this one next reads the file. Rows read while it stayed the same come from the same
+    // state of the file. Compared, never ordered; 0 when closed.
+    unsigned dataVersion() const;
 
 signals:
     void opened();

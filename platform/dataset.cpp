@@ -902,6 +902,7 @@ void Dataset::readQueryRows()
     m_keys.clear();
     m_pages.clear();
     m_paged = false;
+    m_pagesRefused = false;
     if (m_pageLongResults && (!m_countSql.isEmpty() || wasPaged)) {
         // Long last time, or counted cheaply: counted before any row is read.
         if (m_fieldsSql != m_sql || m_fieldsSchema != m_connection->schemaGeneration())
@@ -1388,6 +1389,8 @@ void Dataset::convertQueryRows()
 // start.
 void Dataset::readPage(qint64 index)
 {
+    if (m_pagesRefused)
+        return;
     const qint64 count = qint64(m_keys.size());
     const QueryPage *after = nullptr;
     const QueryPage *before = nullptr;
@@ -1470,6 +1473,10 @@ void Dataset::readPage(qint64 index)
             row[i] = fromColumn(raw, i, m_fields[i]->type());
         computeDerived(row);
         page.rows.push_back(std::move(row));
+    }
+    if (m_pageCheck && !m_pageCheck()) {
+        m_pagesRefused = true;
+        return;
     }
     if (reversed) {
         std::reverse(page.rows.begin(), page.rows.end());

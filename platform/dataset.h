@@ -124,6 +124,11 @@ public:
     // their place in the result. NULLs are allowed in every one of them.
     void setUniqueKeyFields(const QString &fields) { m_uniqueKeyFields = fields; }
     const QString &uniqueKeyFields() const { return m_uniqueKeyFields; }
+    // For such a query, a check run right after each page is read (its statement has read the
+    // file then), for an owner whose rows must stay the ones it counted. When it returns false
+    // the page is dropped and no further page is read until the query opens again: the rows not
+    // held read as empty.
+    void setPageCheck(std::function<bool()> check) { m_pageCheck = std::move(check); }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -463,6 +468,8 @@ private:
     bool m_lastOpenPaged = false;            // kept when closed: count first next time
     QString m_pageSql;
     QString m_uniqueKeyFields;
+    std::function<bool()> m_pageCheck;
+    bool m_pagesRefused = false;             // a page failed m_pageCheck since the open
     QString m_pageBase;                      // SELECT * FROM (the query)
     std::vector<PageTerm> m_pageTerms;       // non-empty: the order is unique (keyset paging)
     Params m_pageParams;

@@ -5,7 +5,10 @@
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
+#include "platform/report/report.h"
 #include "platform/sqlvalue.h"
+
+#include <QScopeGuard>
 
 
 namespace Reports {
@@ -16,6 +19,9 @@ QString s(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// How often a build counts and reads its first rows again when the file changed in between.
+constexpr int BuildAttempts = 3;
 
 QDate dateOf(const QVariant &stored)
 {
@@ -56,12 +62,12 @@ JournalReport::JournalReport(TDataModule1 &dataModule)
     using Platform::FieldType;
     for (const char *column : {"Debit", "Credit", "Bill", "Rcrd", "Btype", "BlSerNo", "DlSerNo"})
         m_rows.setColumnType(s(column), FieldType::Float);
-    for (const char *column : {"Head", "EntryRows"})
-        m_rows.setColumnType(s(column), FieldType::Integer);
+    m_rows.setColumnType(s("Head"), FieldType::Integer);
     for (const char *column : {"Notes", "TrNotes", "DayName"})
         m_rows.setColumnType(s(column), FieldType::Text);
     m_rows.setColumnType(s("MDate"), FieldType::DateTime);
     m_rows.beforeOpen = [this](Platform::Dataset &rows) { setFormats(m_dataModule, rows); };
+    m_rows.setPageCheck([this] { return pageStillCounted(); });
 }
 
 JournalReport::~JournalReport()
@@ -71,12 +77,17 @@ JournalReport::~JournalReport()
 
 JournalReport::Result JournalReport::build(const Filter &filter)
 {
-    QString where;
-    Platform::Params params;
+    Selection selection;
+    QString &where = selection.where;
+    Platform::Params &params = selection.params;
     if (filter.period) {
         where += s(" AND d.Dl_Date >= :fromDate AND d.Dl_Date < :afterDate");
         params.set(s("fromDate"), filter.from);
         params.set(s("afterDate"), filter.to.addDays(1));
+        // Each line carries its entry's date and cancel mark (the schema keeps them in step), so
+        // a period's lines are summed from their balance index alone.
+        selection.lines = s(" WHERE +t.Tr_DlSerNo > 0 AND t.Tr_Deleted = 0 "
+                            "AND t.Tr_Date >= :fromDate AND t.Tr_Date < :afterDate");
     }
     if (filter.type) {
         // Cheque operations are told apart by their operation code, not their source type.
@@ -94,58 +105,67 @@ JournalReport::Result JournalReport::build(const Filter &filter)
         params.set(s("rcrdFrom"), filter.entries->first);
         params.set(s("rcrdTo"), filter.entries->second);
     }
-    return run(where, params, orderKeys(filter.order));
+    if (filter.type || filter.documents || filter.entries)
+        selection.lines.clear();
+    selection.order = orderKeys(filter.order);
+    return run(selection);
 }
 
 JournalReport::Result JournalReport::buildForDocument(qint64 serial)
 {
-    return run(s(" AND d.Dl_BlSerNo = :source"), {{s("source"), serial}},
-               s("d.Dl_SerNo AS k1, 0 AS k2, 0 AS k3"));
+    return run({s(" AND d.Dl_BlSerNo = :source"), {{s("source"), serial}},
+                s("d.Dl_SerNo AS k1, 0 AS k2, 0 AS k3"), QString()});
 }
 
 JournalReport::Result JournalReport::buildForCheque(qint64 serial)
 {
-    return run(s(" AND d.Dl_ChckNo = :source"), {{s("source"), serial}},
-               s("d.Dl_Date AS k1, d.Dl_rcrd AS k2, 0 AS k3"));
+    return run({s(" AND d.Dl_ChckNo = :source"), {{s("source"), serial}},
+                s("d.Dl_Date AS k1, d.Dl_rcrd AS k2, 0 AS k3"), QString()});
 }
 
-JournalReport::Result JournalReport::run(const QString &where, const Platform::Params &params,
-                                         const QString &order)
+JournalReport::Result JournalReport::rebuild()
 {
-    Platform::Connection &company = m_dataModule.connection();
-    const QString entries = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + where;
+    return run(m_selection);
+}
 
-    // The count of entries and the sums of their lines, from the books in one statement.
-    m_result = Result();
-    Platform::Statement sums(
-        company, s("SELECT (SELECT count(*) FROM AcDaly d") + entries
-                     + s("), count(*), round(sum(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END), :d), "
-                         "round(sum(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END), :d) "
-                         "FROM AcDaly d INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo")
-                     + entries);
-    Platform::Params bound = params;
+// The count of entries and the sums of their lines, in one statement.
+void JournalReport::readSums(const Selection &selection)
+{
+    const QString entries = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where;
+    const QString sums = s("count(*), round(sum(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END), :d), "
+                           "round(sum(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END), :d) ");
+    const QString lines = !selection.lines.isEmpty()
+        ? s("FROM AcTran t") + selection.lines
+        : s("FROM AcDaly d INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo") + entries;
+    Platform::Statement statement(m_dataModule.connection(),
+                                  s("SELECT (SELECT count(*) FROM AcDaly d") + entries + s("), ")
+                                      + sums + lines);
+    Platform::Params bound = selection.params;
     bound.set(s("d"), m_dataModule.LocalDecimals);
-    sums.bind(bound);
-    qint64 lines = 0;
-    if (sums.next()) {
-        m_result.entries = sums.value(0).toInt();
-        lines = sums.value(1).toLongLong();
-        m_result.anyDebit = !sums.value(2).isNull();
-        m_result.anyCredit = !sums.value(3).isNull();
-        m_result.debit = sums.value(2).toDouble();
-        m_result.credit = sums.value(3).toDouble();
+    statement.bind(bound);
+    m_result = Result();
+    if (statement.next()) {
+        m_result.entries = statement.value(0).toInt();
+        m_result.anyDebit = !statement.value(2).isNull();
+        m_result.anyCredit = !statement.value(3).isNull();
+        m_result.debit = statement.value(2).toDouble();
+        m_result.credit = statement.value(3).toDouble();
+        m_lines = statement.value(1).toLongLong();
     }
+}
 
+JournalReport::Result JournalReport::run(const Selection &selection)
+{
+    m_selection = selection;
+    const QString entries = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where;
     // The rows: each entry's lines (debit lines first), then its header row, entries in the
     // chosen order. Each entry is met once, with a line row for each of its lines and one
-    // header row (Head 1); k1..k6 order them. The rows are read a page at a time in that order
-    // as they are shown or printed, never all at once: a page is read after the last row of the
-    // page before it, from the index of the first key.
-    //
-    // EntryRows: the first row of an entry carries the entry's number of rows (0 on the
-    // others): the printed journal starts a new page before an entry that would not fit.
+    // header row (Head 1); k1..k6 order them. No value is looked up row by row but the
+    // account's name, joined by its unique number. The rows are read a page at a time in that
+    // order as they are shown or printed, never all at once: a page is read after the last row
+    // of the page before it, from the index of the first key.
     const QString sql =
-        s("SELECT ") + order
+        s("SELECT ") + selection.order
         + s(", d.Dl_SerNo AS k4, h.Head AS Head, coalesce(t.Tr_type, 0) AS k5, "
             "coalesce(t.Tr_SerNo, 0) AS k6, "
             "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END AS Debit, "
@@ -154,29 +174,89 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
             "CASE h.Head WHEN 1 THEN d.Dl_Date END AS MDate, NULL AS DayName, "
             "CASE h.Head WHEN 1 THEN d.Dl_rcrd END AS Rcrd, "
             "CASE h.Head WHEN 1 THEN d.Dl_BType ELSE 250 END AS Btype, "
-            "CASE h.Head WHEN 1 THEN d.Dl_note1 ELSE coalesce((SELECT f.MS_DESC FROM Facmast f "
-            "WHERE f.MS_NUM = t.Tr_Num), CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)) END AS Notes, "
+            "CASE h.Head WHEN 1 THEN d.Dl_note1 ELSE coalesce(f.MS_DESC, "
+            "CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)) END AS Notes, "
             "t.Tr_Note AS TrNotes, CASE h.Head WHEN 1 THEN d.Dl_BlSerNo END AS BlSerNo, "
-            "d.Dl_SerNo AS DlSerNo, "
-            "CASE WHEN h.Head = 1 THEN NOT EXISTS (SELECT 1 FROM AcTran x "
-            "WHERE x.Tr_DlSerNo = d.Dl_SerNo) "
-            "WHEN t.Tr_SerNo = (SELECT x.Tr_SerNo FROM AcTran x WHERE x.Tr_DlSerNo = d.Dl_SerNo "
-            "ORDER BY x.Tr_type, x.Tr_SerNo LIMIT 1) THEN 1 + (SELECT count(*) FROM AcTran x "
-            "WHERE x.Tr_DlSerNo = d.Dl_SerNo) ELSE 0 END AS EntryRows "
+            "d.Dl_SerNo AS DlSerNo "
             "FROM AcDaly d CROSS JOIN (SELECT 0 AS Head UNION ALL SELECT 1) h "
-            "LEFT JOIN AcTran t ON h.Head = 0 AND t.Tr_DlSerNo = d.Dl_SerNo")
+            "LEFT JOIN AcTran t ON h.Head = 0 AND t.Tr_DlSerNo = d.Dl_SerNo "
+            "LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
         + entries + s(" AND (h.Head = 1 OR t.Tr_SerNo IS NOT NULL)");
-
-    m_rows.close();
-    m_rows.setSql(sql);
-    m_rows.params() = params;
-    m_rows.setCountSql(s("SELECT ") + QString::number(qint64(m_result.entries) + lines));
-    m_rows.setPageLongResults(true);   // no routine writes while the rows are walked
     const QString keys = s("k1;k2;k3;k4;Head;k5;k6");
-    m_rows.setIndexFieldNames(keys);
-    m_rows.setUniqueKeyFields(keys);
-    m_rows.open();
+
+    // The sums and the first rows from the same state of the file: counted again when another
+    // connection committed in between (a few times at most; a later page is refused then).
+    Platform::Connection &company = m_dataModule.connection();
+    m_building = true;
+    const auto built = qScopeGuard([this] { m_building = false; });
+    for (int attempt = 1;; ++attempt) {
+        readSums(selection);
+        m_version = company.dataVersion();
+        m_outdated = false;
+        m_rows.close();
+        m_rows.setSql(sql);
+        m_rows.params() = selection.params;
+        m_rows.setCountSql(s("SELECT ") + QString::number(qint64(m_result.entries) + m_lines));
+        m_rows.setPageLongResults(true);   // no routine writes while the rows are walked
+        m_rows.setIndexFieldNames(keys);
+        m_rows.setUniqueKeyFields(keys);
+        m_rows.open();
+        m_rows.first();
+        if ((!m_outdated && company.dataVersion() == m_version) || attempt == BuildAttempts)
+            break;
+    }
+    m_built = true;
+    if (m_outdated && onBooksChanged)
+        onBooksChanged();
     return m_result;
+}
+
+// The page check of the rows: whether the file is still as it was when the rows were counted.
+bool JournalReport::pageStillCounted()
+{
+    if (m_dataModule.connection().dataVersion() == m_version)
+        return true;
+    m_outdated = true;
+    if (!m_building && onBooksChanged)
+        onBooksChanged();
+    return false;
+}
+
+bool JournalReport::booksChanged()
+{
+    if (!m_built)
+        return false;
+    if (m_outdated)
+        return true;
+    // A read of the file, so that a commit of another connection is seen.
+    m_dataModule.connection().scalar(s("SELECT max(Dl_SerNo) FROM AcDaly"));
+    return m_dataModule.connection().dataVersion() != m_version;
+}
+
+int JournalReport::entryRows(int row)
+{
+    if (m_outdated)
+        throw BooksChanged();
+    if (!m_rows.isActive() || row < 0 || row >= m_rows.recordCount())
+        return 0;
+    const int entry = m_rows.field(s("DlSerNo")).index();
+    const QVariant serial = m_rows.valueAt(row, entry);
+    if (row > 0 && m_rows.valueAt(row - 1, entry) == serial)
+        return 0;
+    int rows = 1;
+    while (row + rows < m_rows.recordCount() && m_rows.valueAt(row + rows, entry) == serial)
+        ++rows;
+    if (m_outdated)
+        throw BooksChanged();
+    return rows;
+}
+
+void JournalReport::attachTo(Platform::Report &report)
+{
+    report.setDataset(s("TAcDaly"), &m_rows);
+    report.registerFunction(s("EntryRows"), [this](const QVariantList &) -> QVariant {
+        return entryRows(m_rows.currentRow());
+    });
 }
 
 std::pair<QDate, QDate> JournalReport::entryDates() const

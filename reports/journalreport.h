@@ -6,10 +6,16 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 class TDataModule1;
+
+namespace Platform {
+class Report;
+} // namespace Platform
 
 namespace Reports {
 
@@ -23,14 +29,20 @@ namespace Reports {
 //     filter.period = true; filter.from = ...; filter.to = ...;
 //     const JournalReport::Result result = journal.build(filter);   // rows() is open on it
 //
-// The count and the sums come from one grouped statement over the entries and their lines; the
-// rows are one query over them, read a page at a time as they are shown or printed (never all
-// at once, never a statement per entry). Its columns: Debit, Credit, Bill, MDate, DayName
-// (empty), Rcrd, Btype (250 on a line row, the entry's source type on a header row), Notes (the
-// account's name, or its number when the chart lacks it; the entry text on a header row),
-// TrNotes (the line text), BlSerNo (the source document, header rows), DlSerNo (the entry),
-// Head (1 on a header row), EntryRows (the entry's number of rows on its first row, 0 on the
-// others) and the order keys k1..k6.
+// The count and the sums come from one grouped statement (over the lines' balance index alone
+// when only a period is chosen); the rows are one query over the entries and their lines,
+// read a page at a time as they are shown or printed (never all at once, never a statement per
+// entry or per row). Its columns: Debit, Credit, Bill, MDate, DayName (empty), Rcrd, Btype
+// (250 on a line row, the entry's source type on a header row), Notes (the account's name, or
+// its number when the chart lacks it; the entry text on a header row), TrNotes (the line
+// text), BlSerNo (the source document, header rows), DlSerNo (the entry), Head (1 on a header
+// row) and the order keys k1..k6.
+//
+// The rows shown and printed are the ones counted: every page of rows is read from the file as
+// it was when the rows were counted. A page read after the file changed (another workstation
+// posted, or this program corrected an entry) is refused and no further row is read: the
+// report is outdated() and onBooksChanged is called; its owner then builds it again (rebuild)
+// and says so. A read transaction is never held open while the user reads.
 class JournalReport
 {
 public:
@@ -50,6 +62,14 @@ public:
         std::optional<std::pair<double, double>> documents;   // Dl_Bill range
         std::optional<std::pair<qint64, qint64>> entries;     // Dl_rcrd range
         Order order = Order::DateEntry;
+    };
+
+    // Thrown by the print's count of an entry's rows (entryRows) once the rows are outdated: a
+    // print under way stops, so that it can be made again from the books as they are now.
+    class BooksChanged : public std::runtime_error
+    {
+    public:
+        BooksChanged() : std::runtime_error("the journal's books changed while it was read") {}
     };
 
     struct Result
@@ -73,6 +93,30 @@ public:
     Result buildForDocument(qint64 serial);
     // The entries of the operations on cheque `serial` (Dl_ChckNo), in date order.
     Result buildForCheque(qint64 serial);
+
+    // Builds again the rows of the last build's selection (its filter, document or cheque) and
+    // opens rows() on them. Throws as build() does.
+    Result rebuild();
+
+    // Whether the company file changed since the rows were built (read to see another
+    // connection's commits), or a page of rows was refused since (outdated()).
+    bool booksChanged();
+    // Whether a page of rows was refused because the file changed since the rows were counted:
+    // rows not read yet read as empty until the report is built again.
+    bool outdated() const { return m_outdated; }
+    // Called once when a page of rows is refused (from inside the read of a row: a view's
+    // painting or a walk); the owner builds the report again once that read is over.
+    std::function<void()> onBooksChanged;
+
+    // The number of rows of the entry whose first row is row `row` (0-based) of rows(): its
+    // lines and its header; 0 for a row that does not start an entry. Read from the rows
+    // themselves, so that it counts what is shown and printed. Throws BooksChanged when the
+    // rows are outdated.
+    int entryRows(int row);
+
+    // Hands the rows to the journal's print layout `report` ("DalyPrint", "DalyDetPrint"): the
+    // dataset TAcDaly and the function EntryRows() (entryRows of the row being printed).
+    void attachTo(Platform::Report &report);
 
     // The dates of the earliest and latest entry (invalid without entries).
     std::pair<QDate, QDate> entryDates() const;
@@ -106,11 +150,29 @@ public:
     const Result &result() const { return m_result; }
 
 private:
-    Result run(const QString &where, const Platform::Params &params, const QString &order);
+    // What a build selects: the condition on the entries d with its parameters, the order keys
+    // and, when the lines alone answer the sums (a period and nothing else), the condition on
+    // the lines t.
+    struct Selection
+    {
+        QString where;
+        Platform::Params params;
+        QString order;
+        QString lines;
+    };
+    Result run(const Selection &selection);
+    void readSums(const Selection &selection);
+    bool pageStillCounted();
 
     TDataModule1 &m_dataModule;
     Platform::Dataset m_rows;
     Result m_result;
+    Selection m_selection;
+    bool m_built = false;
+    bool m_building = false;
+    bool m_outdated = false;
+    qint64 m_lines = 0;         // the lines counted with the entries
+    unsigned m_version = 0;     // the file's data version the rows were counted at
 };
 
 } // namespace Reports

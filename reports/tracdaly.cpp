@@ -6,6 +6,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
+#include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -23,7 +24,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +35,9 @@ QString s(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// How often a print starts again when the books change while it is being made.
+constexpr int PrintAttempts = 3;
 
 QString amountText(double amount, int decimals)
 {
@@ -48,6 +55,14 @@ TRAcDaly::TRAcDaly(QWidget *parent)
 {
     buildControls();
     Core::MyOnFormCreate(this);
+    // A page of rows refused while it was being read (painted or printed): built again once
+    // that read is over; a print under way does it itself.
+    m_journal.onBooksChanged = [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_printing && m_journal.outdated())
+                run([this] { rebuildAfterChange(); });
+        }, Qt::QueuedConnection);
+    };
 }
 
 TRAcDaly::~TRAcDaly() = default;
@@ -290,6 +305,14 @@ void TRAcDaly::run()
         Button1->setEnabled(true);
         throw;
     }
+    showRows(result);
+    m_journal.rows().first();
+    Button1->setEnabled(true);
+    DBGrid2->setFocus();
+}
+
+void TRAcDaly::showRows(const JournalReport::Result &result)
+{
     m_built = true;
     DBGrid2->setDataset(&m_journal.rows());
     const struct { const char *field; const char *title; int width; } columns[] = {
@@ -305,10 +328,16 @@ void TRAcDaly::run()
         DBGrid2->setColumnWidth(s(column.field), column.width);
     }
     showResult(result);
-    m_journal.rows().first();
     BtnPrint->setEnabled(true);
-    Button1->setEnabled(true);
-    DBGrid2->setFocus();
+}
+
+void TRAcDaly::rebuildAfterChange()
+{
+    Platform::Dataset &rows = m_journal.rows();
+    const int row = rows.recNo();
+    showRows(m_journal.rebuild());
+    rows.setRecNo(std::clamp(row, 1, std::max(1, rows.recordCount())));
+    Platform::messages().showMessage(s("تغيرت القيود منذ إعداد التقرير، فأعيد إعداده."));
 }
 
 void TRAcDaly::showResult(const JournalReport::Result &result)
@@ -328,6 +357,9 @@ void TRAcDaly::openSource()
     if (source.windowClass.isEmpty())
         return;
     Admin::openRegisteredWindow(source.windowClass, this, 3, source.caption);
+    // The entry corrected there shows as it is now.
+    if (m_journal.booksChanged())
+        rebuildAfterChange();
 }
 
 std::optional<Platform::Report> TRAcDaly::reportOf(const QString &layout)
@@ -335,7 +367,7 @@ std::optional<Platform::Report> TRAcDaly::reportOf(const QString &layout)
     if (!m_built || !m_journal.rows().isActive())
         return std::nullopt;
     Platform::Report report = Platform::Report::fromTemplate(layout);
-    report.setDataset(s("TAcDaly"), &m_journal.rows());
+    m_journal.attachTo(report);
     m_period.setReportVariables(report, tag() != 6 && RbDateSp->isChecked());
     report.setVariable(s("Dbt"), DBESDbt->text());
     report.setVariable(s("Crd"), DBESCrd->text());
@@ -345,11 +377,28 @@ std::optional<Platform::Report> TRAcDaly::reportOf(const QString &layout)
 
 void TRAcDaly::print(const QString &layout, bool direct)
 {
-    // F10 before the first run prints nothing: there is no report yet.
-    std::optional<Platform::Report> report = reportOf(layout);
-    if (report)
-        Reports::showOrPrint(*report, direct || DataModule1->PrintDirect);
-    DataModule1->PrintDirect = false;
+    const bool straight = direct || DataModule1->PrintDirect;
+    const auto cleared = qScopeGuard([] { DataModule1->PrintDirect = false; });
+    // F10 before the first run prints nothing: there is no report yet. The books changed since
+    // the run (or while printing): the report is built again first, and printed as it is now.
+    for (int attempt = 1; m_built; ++attempt) {
+        if (m_journal.booksChanged())
+            rebuildAfterChange();
+        std::optional<Platform::Report> report = reportOf(layout);
+        if (!report)
+            return;
+        m_printing = true;
+        const auto printed = qScopeGuard([this] { m_printing = false; });
+        try {
+            Reports::showOrPrint(*report, straight);
+            return;
+        } catch (const JournalReport::BooksChanged &) {
+            if (attempt == PrintAttempts) {
+                rebuildAfterChange();
+                return;
+            }
+        }
+    }
 }
 
 bool TRAcDaly::eventFilter(QObject *watched, QEvent *event)

@@ -27,6 +27,9 @@ class DataGrid;
 // filter groups and "موافق" are hidden, the date boxes show the document's date (the cheque's
 // first and last entry date) and the report is built at once. "موافق" builds the report of the
 // filters chosen; F10 prints it (the key at once), "يومية تفصيلي" previews the detailed journal.
+// When the books change after a run (another workstation posts, or an entry is corrected from a
+// row's source), the rows read next, a print and the return from a source find it: the report
+// is built again on the same filters, on the same row, and the window says so.
 class TRAcDaly : public Reports::ReportWindow
 {
     Q_OBJECT
@@ -85,7 +88,9 @@ protected:
 private:
     void buildControls();
     void print(const QString &layout, bool direct);
+    void showRows(const Reports::JournalReport::Result &result);
     void showResult(const Reports::JournalReport::Result &result);
+    void rebuildAfterChange();
 
     Reports::JournalReport m_journal;
     Reports::PeriodBox m_period;
@@ -93,4 +98,5 @@ private:
     bool m_documentNumbers = false;       // document-number switch 0
     bool m_entryNumbers = false;          // entry-number switch 0
     bool m_built = false;
+    bool m_printing = false;
 };

@@ -4,6 +4,8 @@
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <tuple>
 
@@ -209,16 +211,7 @@ TEST_F(JournalReportTest, TwoReportsAliveKeepTheirOwnRows)
 // and the first row of each entry carries its number of rows.
 TEST_F(JournalReportTest, ALongJournalIsWalkedInOrderBothWays)
 {
-    db().execute(s("DELETE FROM AcTran"));
-    db().execute(s("DELETE FROM AcDaly"));
-    db().execute(s("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 1500) "
-                   "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Deleted, Dl_Cur, Dl_BlSerNo, Dl_BType, "
-                   "Dl_Bill, Dl_note1) SELECT date('2026-05-01', '+' || (k % 7) || ' days'), "
-                   "k % 300, 0, 1, 0, 1, CASE k % 5 WHEN 0 THEN NULL ELSE k % 3 END, 'قيد' FROM n"));
-    // Two lines an entry, the credit written first; every fiftieth entry has none.
-    db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
-                   "SELECT Dl_SerNo, 2101, 2, 1, 1 FROM AcDaly WHERE Dl_SerNo % 50 <> 0 "
-                   "UNION ALL SELECT Dl_SerNo, 1101, 1, 1, 1 FROM AcDaly WHERE Dl_SerNo % 50 <> 0"));
+    fillLongJournal(1101, 2101);
 
     struct Entry
     {
@@ -258,9 +251,9 @@ TEST_F(JournalReportTest, ALongJournalIsWalkedInOrderBothWays)
     EXPECT_DOUBLE_EQ(result.debit, 1470);
     Platform::Dataset &rows = report.rows();
     ASSERT_EQ(rows.recordCount(), expected.size());
-    auto here = [&rows]() {
+    auto here = [&rows, &report]() {
         return Row{rows.field(s("DlSerNo")).asLongLong(), rows.field(s("Head")).asInt(),
-                   !rows.field(s("Debit")).isNull(), rows.field(s("EntryRows")).asInt()};
+                   !rows.field(s("Debit")).isNull(), report.entryRows(rows.currentRow())};
     };
     QList<Row> forwards;
     for (rows.first(); !rows.eof(); rows.next())
@@ -270,4 +263,105 @@ TEST_F(JournalReportTest, ALongJournalIsWalkedInOrderBothWays)
     for (rows.last(); !rows.bof(); rows.prior())
         backwards.prepend(here());
     EXPECT_EQ(backwards, expected);
+}
+
+// The journal is read a page at a time long after it was counted. Another workstation posts
+// entries, or cancels some and posts others, or this program corrects one, after the first
+// screen was read: the rows read next are refused (none of them mixes with the rows counted),
+// the report says it is outdated once, and built again its rows, walked to the end, add up to
+// its count and sums, which are the books' as they are now. Nothing changed: nothing is refused.
+TEST_F(JournalReportTest, RowsReadAfterTheBooksChangedAreRefusedAndBuiltAgainTheyAddUp)
+{
+    const struct
+    {
+        const char *name;
+        bool anotherWorkstation;
+        QString change;
+    } cases[] = {
+        {"nothing changes", false, QString()},
+        {"another workstation posts 20 entries", true, postTwentyEntries()},
+        {"another workstation cancels 30 entries and posts 20", true,
+         s("UPDATE AcDaly SET Deleted = 1 WHERE Dl_SerNo IN (SELECT Dl_SerNo FROM AcDaly "
+           "WHERE Deleted = 0 ORDER BY Dl_Date, Dl_rcrd LIMIT 30 OFFSET 10); ")
+             + postTwentyEntries()},
+        {"this program corrects an entry's amounts", false,
+         s("UPDATE AcTran SET Tr_Amnt1 = 7 WHERE Tr_DlSerNo = (SELECT min(Dl_SerNo) "
+           "FROM AcDaly)")},
+    };
+    struct Walked
+    {
+        int entries = 0;
+        double debit = 0;
+        double credit = 0;
+        int repeated = 0;   // header rows of an entry met before
+    };
+    auto walk = [](JournalReport &report) {
+        Walked walked;
+        QSet<qint64> seen;
+        Platform::Dataset &rows = report.rows();
+        for (rows.first(); !rows.eof(); rows.next()) {
+            walked.debit += rows.field(s("Debit")).asFloat();
+            walked.credit += rows.field(s("Credit")).asFloat();
+            if (rows.field(s("Head")).asInt() != 1)
+                continue;
+            ++walked.entries;
+            const qint64 entry = rows.field(s("DlSerNo")).asLongLong();
+            walked.repeated += seen.contains(entry) ? 1 : 0;
+            seen.insert(entry);
+        }
+        return walked;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fillLongJournal(1101, 2101);
+        JournalReport report(*dm);
+        int told = 0;
+        report.onBooksChanged = [&told] { ++told; };
+        report.build({});
+        Platform::Dataset &rows = report.rows();
+        for (int row = 0; row < 30; ++row)
+            rows.valueAt(row, rows.field(s("Notes")).index());
+        if (!c.change.isEmpty())
+            writeBooks(c.change, c.anotherWorkstation);
+        const bool changed = !c.change.isEmpty();
+        walk(report);
+        EXPECT_EQ(report.outdated(), changed);
+        EXPECT_EQ(told, changed ? 1 : 0);
+        EXPECT_EQ(report.booksChanged(), changed);
+
+        const JournalReport::Result result = changed ? report.rebuild() : report.result();
+        EXPECT_FALSE(report.outdated());
+        EXPECT_FALSE(report.booksChanged());
+        const Walked walked = walk(report);
+        EXPECT_EQ(walked.repeated, 0);
+        EXPECT_EQ(walked.entries, result.entries);
+        EXPECT_NEAR(walked.debit, result.debit, 0.001);
+        EXPECT_NEAR(walked.credit, result.credit, 0.001);
+        EXPECT_EQ(result.entries, db().scalar(s("SELECT count(*) FROM AcDaly "
+                                                "WHERE Deleted = 0")).toInt());
+        EXPECT_NEAR(result.debit,
+                    db().scalar(s("SELECT total(t.Tr_Amnt1) FROM AcTran t JOIN AcDaly d ON "
+                                  "d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_type = 1 "
+                                  "AND d.Deleted = 0")).toDouble(), 0.001);
+    }
+}
+
+// The sums of a period come from the lines alone, those of any other choice from the entries
+// with their lines: the same figures either way, the cancelled entry and the dates outside the
+// period left out.
+TEST_F(JournalReportTest, PeriodSumsFromTheLinesAloneAgreeWithTheEntries)
+{
+    JournalReport report(*dm);
+    JournalReport::Filter march;
+    march.period = true;
+    march.from = QDate(2026, 3, 1);
+    march.to = QDate(2026, 3, 31);
+    const JournalReport::Result lines = report.build(march);
+    march.entries = std::pair{qint64(1), qint64(99)};   // the entries' statement answers
+    const JournalReport::Result entries = report.build(march);
+    EXPECT_EQ(lines.entries, 3);
+    EXPECT_EQ(entries.entries, 3);
+    EXPECT_DOUBLE_EQ(lines.debit, 130);
+    EXPECT_DOUBLE_EQ(entries.debit, lines.debit);
+    EXPECT_DOUBLE_EQ(entries.credit, lines.credit);
 }

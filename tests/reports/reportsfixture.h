@@ -65,6 +65,51 @@ protected:
         return serial;
     }
 
+    // Replaces the entries by 1,500 dated 1 to 7 May 2026 (entry numbers k % 300, documents
+    // empty or k % 3), more rows than a query reads whole: two lines an entry of one unit each,
+    // the credit (to `credit`) written first, the debit to `debit`; every fiftieth entry has
+    // none.
+    void fillLongJournal(double debit, double credit)
+    {
+        db().execute(s("DELETE FROM AcTran"));
+        db().execute(s("DELETE FROM AcDaly"));
+        db().execute(s("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n "
+                       "WHERE k < 1500) INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Deleted, Dl_Cur, "
+                       "Dl_BlSerNo, Dl_BType, Dl_Bill, Dl_note1) SELECT date('2026-05-01', '+' "
+                       "|| (k % 7) || ' days'), k % 300, 0, 1, 0, 1, CASE k % 5 WHEN 0 THEN NULL "
+                       "ELSE k % 3 END, 'قيد' FROM n"));
+        db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                       "SELECT Dl_SerNo, :c, 2, 1, 1 FROM AcDaly WHERE Dl_SerNo % 50 <> 0 "
+                       "UNION ALL SELECT Dl_SerNo, :d, 1, 1, 1 FROM AcDaly "
+                       "WHERE Dl_SerNo % 50 <> 0"),
+                     {{s("c"), credit}, {s("d"), debit}});
+    }
+
+    // A script posting 20 entries of 400 (debit 1101, credit 2101) dated in the long journal's
+    // week, numbered 901 to 920.
+    static QString postTwentyEntries()
+    {
+        return s("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 20) "
+                 "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Deleted, Dl_Cur, Dl_BlSerNo, Dl_BType, "
+                 "Dl_note1) SELECT '2026-05-0' || (1 + k % 7), 900 + k, 0, 1, 0, 1, 'قيد جديد' "
+                 "FROM n; INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                 "SELECT Dl_SerNo, 1101, 1, 400, 400 FROM AcDaly WHERE Dl_rcrd > 900 UNION ALL "
+                 "SELECT Dl_SerNo, 2101, 2, 400, 400 FROM AcDaly WHERE Dl_rcrd > 900;");
+    }
+
+    // Runs `script` in one transaction on the company file: through a connection of its own, as
+    // another workstation writes, or through the program's.
+    void writeBooks(const QString &script, bool anotherWorkstation)
+    {
+        Platform::Connection workstation(s("another-workstation"));
+        if (anotherWorkstation)
+            workstation.open(db().path());
+        Platform::Connection &writer = anotherWorkstation ? workstation : db();
+        Platform::TransactionGuard tx(writer);
+        writer.executeScript(script);
+        tx.commit();
+    }
+
     std::unique_ptr<TDmAc> dmAc;
     int m_record = 0;
 };

@@ -17,9 +17,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 class JournalWindowTest : public ReportsTest
 {
@@ -227,11 +229,9 @@ TEST_F(JournalWindowTest, PrintedEntriesAreNotSplitAcrossPages)
     window.show();
     window.RbDateAll->click();
     window.Button1->click();
-    Platform::Dataset &rows = window.journal().rows();
-    rows.first();
     QList<int> firstRows;
-    for (int row = 0; row < 6; ++row, rows.next())
-        firstRows.append(rows.field(s("EntryRows")).asInt());
+    for (int row = 0; row < 6; ++row)
+        firstRows.append(window.journal().entryRows(row));
     EXPECT_EQ(firstRows, (QList<int>{3, 0, 0, 3, 0, 0}));
 
     for (const char *layout : {"DalyPrint", "DalyDetPrint"}) {
@@ -291,4 +291,153 @@ TEST_F(JournalWindowTest, NegativeTotalsKeepTheirMinusSignInFront)
         EXPECT_EQ(negatives, 4);   // the debit and credit lines and their totals
     }
     TestSupport::screenshot(window, "tracdaly-negative.png");
+}
+
+// The sums the window shows beside those of every row of the journal walked to its end.
+struct RowSums
+{
+    QString entries;
+    QString debit;
+    QString credit;
+    bool operator==(const RowSums &) const = default;
+};
+
+RowSums rowSums(TRAcDaly &window)
+{
+    Platform::Dataset &rows = window.journal().rows();
+    int entries = 0;
+    double debit = 0, credit = 0;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        entries += rows.field(QStringLiteral("Head")).asInt();
+        debit += rows.field(QStringLiteral("Debit")).asFloat();
+        credit += rows.field(QStringLiteral("Credit")).asFloat();
+    }
+    const QLocale english(QLocale::English);
+    return {QString::number(entries), english.toString(debit, 'f', 2),
+            english.toString(credit, 'f', 2)};
+}
+
+// Another workstation posts 20 entries and cancels 30 while the year's journal is read: Ctrl+End
+// reads rows counted before; the window builds the report again, says so, and its count and sums
+// are those of its rows and of the books now.
+TEST_F(JournalWindowTest, BooksChangedByAnotherWorkstationWhileReadAreBuiltAgain)
+{
+    fillLongJournal(1101, 4101);
+    TRAcDaly window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.RbDateAll->click();
+    window.Button1->click();
+    ASSERT_TRUE(window.DBGrid2->hasFocus());
+    EXPECT_EQ(window.Edit1->text(), s("1500"));
+    writeBooks(s("UPDATE AcDaly SET Deleted = 1 WHERE Dl_SerNo BETWEEN 200 AND 229; ")
+                   + postTwentyEntries(),
+               true);
+    m_messages.clear();
+    QTest::keyClick(window.DBGrid2, Qt::Key_End, Qt::ControlModifier);
+    for (int wait = 0; wait < 200 && m_messages.shown().isEmpty(); ++wait)
+        QTest::qWait(10);
+    EXPECT_EQ(m_messages.lastText(), s("تغيرت القيود منذ إعداد التقرير، فأعيد إعداده."));
+    const int entries = db().scalar(s("SELECT count(*) FROM AcDaly WHERE Deleted = 0")).toInt();
+    EXPECT_EQ(window.Edit1->text(), QString::number(entries));
+    EXPECT_EQ(rowSums(window), (RowSums{window.Edit1->text(), window.DBESDbt->text(),
+                                        window.DBESCrd->text()}));
+    EXPECT_TRUE(window.DBGrid2->hasFocus());
+}
+
+// An entry corrected from the report (Enter on its line, saved in the entry window) shows
+// corrected when the entry window closes; one corrected elsewhere in the program and printed
+// without "موافق" prints as it is now: the report is built again first, and says so.
+TEST_F(JournalWindowTest, EntryCorrectedThenPrintedPrintsTheBooksAsTheyAreNow)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    Admin::MenuWindow entryWindow;
+    entryWindow.instance = [this](QWidget *, bool) -> QWidget * {
+        writeBooks(s("UPDATE AcTran SET Tr_Amnt1 = 60 WHERE Tr_Amnt1 = 50"), false);
+        return nullptr;
+    };
+    Admin::MenuWindows::add(s("TAcKaedF"), entryWindow);
+    TRAcDaly window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.RbDateAll->click();
+    window.Button1->click();
+    EXPECT_EQ(window.DBESDbt->text(), s("186.50"));
+    const QString rebuilt = s("تغيرت القيود منذ إعداد التقرير، فأعيد إعداده.");
+
+    m_messages.clear();
+    TestSupport::pressKey(Qt::Key_Return);   // on the first line: the entry of 50
+    for (int wait = 0; wait < 100 && m_messages.shown().isEmpty(); ++wait)
+        QTest::qWait(10);
+    EXPECT_EQ(m_messages.lastText(), rebuilt);
+    EXPECT_EQ(window.DBESDbt->text(), s("196.50"));
+
+    writeBooks(s("UPDATE AcTran SET Tr_Amnt1 = 70 WHERE Tr_Amnt1 = 60"), false);
+    m_messages.clear();
+    QString printedTotal;
+    QPointer<QTimer> watch = TestSupport::whenModal<TFrmPreview>([&](TFrmPreview &shown) {
+        for (const Platform::ReportItem &item : shown.preparedReport()->page(0).items)
+            if (item.name == s("TD"))
+                printedTotal = item.plainText();
+        shown.reject();
+    });
+    QTest::mouseClick(window.BtnPrint, Qt::LeftButton);
+    delete watch;
+    EXPECT_EQ(m_messages.lastText(), rebuilt);
+    EXPECT_EQ(printedTotal, s("206.50"));
+    EXPECT_EQ(window.DBESDbt->text(), s("206.50"));
+    FrmPreview = nullptr;
+}
+
+// Another workstation posts while the journal is being laid out for print: the print stops,
+// the report is built again (said so), and the journal printed is the books' as they are now.
+TEST_F(JournalWindowTest, BooksChangedWhilePrintingArePrintedAsTheyAreNow)
+{
+    fillLongJournal(1101, 4101);
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    TRAcDaly window;
+    window.setTag(0);
+    window.show();
+    window.RbDateAll->click();
+    window.Button1->click();
+    m_messages.clear();
+    int previews = 0;
+    QString printedTotal;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *shown = qobject_cast<TFrmPreview *>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        if (previews == 0) {
+            // The first pages are out; the others are still being laid out.
+            ++previews;
+            writeBooks(postTwentyEntries(), true);
+            return;
+        }
+        if (shown->isPreparing())
+            return;
+        ++previews;
+        const Platform::PreparedReport &pages = *shown->preparedReport();
+        for (const Platform::ReportItem &item : pages.page(pages.pageCount() - 1).items)
+            if (item.name == s("TD"))
+                printedTotal = item.plainText();
+        watch.stop();
+        shown->reject();
+    });
+    watch.start();
+    QTest::qSleep(10);   // the watch is due when the first page is out
+    QTest::mouseClick(window.BtnPrint, Qt::LeftButton);
+    watch.stop();
+    EXPECT_EQ(previews, 2);
+    EXPECT_EQ(m_messages.lastText(), s("تغيرت القيود منذ إعداد التقرير، فأعيد إعداده."));
+    EXPECT_EQ(printedTotal, s("9,470.00"));   // 1,470 entries of one unit and 20 of 400
+    EXPECT_EQ(window.DBESDbt->text(), s("9,470.00"));
+    FrmPreview = nullptr;
 }
