@@ -3,6 +3,7 @@
 #include "cachesettings.h"
 #include "dataset.h"
 #include "errors.h"
+#include "regularfile.h"
 #include "rounding.h"
 #include "sqlvalue.h"
 #include "tablechanges.h"
@@ -319,6 +320,24 @@ QString cacheSettings(const QString &path)
     return settings;
 }
 
+namespace {
+
+// SQLite opens files by name and would wait for good on a FIFO, or read a device without end:
+// a database file that is there is looked at first (RegularFile), and refused, with the reason,
+// when it is no regular file or larger than any database of the program.
+void requireDatabaseFile(const QString &path)
+{
+    if (path.startsWith(QLatin1Char(':')) || !QFileInfo::exists(path))
+        return;
+    const RegularFile file(path, FileKind::Database);
+    if (!file.isOpen())
+        throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path + QLatin1Char('\n')
+                                + file.refusal(),
+                            QStringLiteral("not opened as a database file: ") + path);
+}
+
+} // namespace
+
 void Connection::openFile(const QString &path, int flags)
 {
     close();
@@ -327,6 +346,7 @@ void Connection::openFile(const QString &path, int flags)
     if (!(flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
                             QStringLiteral("file does not exist: ") + path);
+    requireDatabaseFile(path);
 
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
@@ -542,6 +562,7 @@ void Connection::attachReadOnly(const QString &path, const QString &alias)
     if (!QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
                             QStringLiteral("file does not exist: ") + path);
+    requireDatabaseFile(path);
     // A URI file name carries the read-only mode; the name itself is still a bound value.
     const QString uri = QStringLiteral("file:")
         + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
