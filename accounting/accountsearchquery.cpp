@@ -2,6 +2,7 @@
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/likepattern.h"
 
 namespace Accounting {
 
@@ -10,19 +11,6 @@ namespace {
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-// "%", "_" and the escape character itself stand for themselves in a LIKE pattern.
-QString escapeLike(const QString &typed)
-{
-    QString escaped;
-    escaped.reserve(typed.size());
-    for (const QChar c : typed) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped.append(QLatin1Char('\\'));
-        escaped.append(c);
-    }
-    return escaped;
 }
 
 } // namespace
@@ -45,7 +33,7 @@ void AccountSearchQuery::prepare(Platform::Dataset &query, const Filter &filter)
     const QString order = filter.mode == Mode::Number ? text("Order By Ms_num")
                                                       : text("Order By Ms_desc");
     query.setSql(base + order);
-    query.setParam(text("P"), escapeLike(filter.text.trimmed()));
+    query.setParam(text("P"), Platform::LikePattern::escaped(filter.text.trimmed()));
     // The name condition is always on: an empty text keeps every account that has a name.
     query.setParam(text("p9"), 0);
     query.setParam(text("f1"), filter.groupParent);

@@ -4,6 +4,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/likepattern.h"
 
 namespace Accounting {
 
@@ -12,18 +13,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-// A text searched with LIKE as itself: its wildcards and the escape character are escaped.
-QString likePart(const QString &text)
-{
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 } // namespace
@@ -99,7 +88,8 @@ QString AccountsList::conditions(Platform::Params &params, const QString &dateCo
     else if (filter.currency == AccountsListFilter::Currency::One)
         add(s("Facmast.MS_CUR = :cr1"), {{s("cr1"), filter.currencyCode}});
     if (filter.byName)
-        add(s("Facmast.MS_DESC LIKE :Pn1 ESCAPE '\\'"), {{s("Pn1"), likePart(filter.name)}});
+        add(s("Facmast.MS_DESC LIKE :Pn1") + Platform::LikePattern::Escape,
+            {{s("Pn1"), Platform::LikePattern::containing(filter.name)}});
     if (m_dataModule.AcSearchClassifAll != 9)
         add(s("Facmast.Ms_Classif = :cl1"), {{s("cl1"), m_dataModule.AcSearchClassif}});
     return where.isEmpty() ? QString() : s(" WHERE ") + where.join(s(" AND "));

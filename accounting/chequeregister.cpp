@@ -10,6 +10,7 @@
 
 #include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/likepattern.h"
 #include "platform/report/report.h"
 #include "platform/sqlvalue.h"
 
@@ -46,8 +47,8 @@ QString conditions()
              "AND ((Checks.Ch_Amnt2 BETWEEN :FAm1 AND :FAm2) OR (:FAm9 = 9)) "
              "AND ((Checks.Ch_Bank2 = :bnk21) OR (:bnk29 = 9)) "
              "AND ((Checks.Ch_Bank = :bnk11) OR (:bnk19 = 9)) "
-             "AND ((Fbills.Bl_name LIKE ('%' || :Pn11 || '%')) OR (:pn19 = 9)) "
-             "AND ((Checks.Ch_Note LIKE ('%' || :Pn21 || '%')) OR (:pn29 = 9))");
+             "AND ((Fbills.Bl_name LIKE :Pn11 ESCAPE '\\') OR (:pn19 = 9)) "
+             "AND ((Checks.Ch_Note LIKE :Pn21 ESCAPE '\\') OR (:pn29 = 9))");
 }
 
 QString joins()
@@ -142,9 +143,9 @@ Platform::Params ChequeRegister::params(const ChequeFilter &filter) const
         p.set(s(name), filter.highAmount);
     p.set(s("LAm9"), on(filter.amountKind == F::AmountKind::Local));
     p.set(s("FAm9"), on(filter.amountKind == F::AmountKind::Foreign));
-    p.set(s("Pn11"), filter.name);
+    p.set(s("Pn11"), Platform::LikePattern::containing(filter.name));
     p.set(s("pn19"), on(!filter.name.isEmpty()));
-    p.set(s("Pn21"), filter.note);
+    p.set(s("Pn21"), Platform::LikePattern::containing(filter.note));
     p.set(s("pn29"), on(!filter.note.isEmpty()));
     return p;
 }

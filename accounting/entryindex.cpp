@@ -9,6 +9,7 @@
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/likepattern.h"
 #include "platform/typednumber.h"
 
 #include <optional>
@@ -27,16 +28,6 @@ std::optional<double> numberOf(const QString &text)
     bool ok = false;
     const double number = Platform::typedNumber(text, &ok);
     return ok ? std::optional<double>(number) : std::nullopt;
-}
-
-// A LIKE pattern that finds `text` anywhere, its own % and _ taken literally.
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), s("\\\\"));
-    escaped.replace(QLatin1Char('%'), s("\\%"));
-    escaped.replace(QLatin1Char('_'), s("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 const char *const listedColumns =
@@ -121,8 +112,8 @@ QString EntryIndex::conditions(Platform::Params &params) const
         params.set(s("rangeTo"), *rangeTo);
     }
     if (!filter.text.isEmpty()) {
-        where.append(s("q1.Dl_note1 LIKE :text ESCAPE '\\'"));
-        params.set(s("text"), containsPattern(filter.text));
+        where.append(s("q1.Dl_note1 LIKE :text") + Platform::LikePattern::Escape);
+        params.set(s("text"), Platform::LikePattern::containing(filter.text));
     }
     return where.join(s(" AND "));
 }

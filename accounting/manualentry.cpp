@@ -122,6 +122,18 @@ bool ManualEntry::numberTaken(const QVariant &number) const
         .isValid();
 }
 
+void ManualEntry::requireRight(Core::DocAction action) const
+{
+    Core::RequireDocAction(EntryType, action);
+    const qint64 serial = currentSerial();
+    if (serial <= 0)
+        return;
+    const QVariant type = m_dataModule.connection().scalar(
+        s("SELECT Dl_BType FROM AcDaly WHERE Dl_SerNo = :serial"), {{s("serial"), serial}});
+    if (type.isValid() && type.toInt() != EntryType)
+        Core::RequireDocAction(type.toInt(), action);
+}
+
 qint64 ManualEntry::currentSerial() const
 {
     Platform::Dataset &header = m_dataModule.AcDaly;
@@ -144,8 +156,8 @@ void ManualEntry::save(KaedTemp &lines)
         throw Platform::RuleError(s("لا يمكن حفظ القيد: كل مبالغ أطرافه صفر"));
     if (!lines.balanced())
         throw Platform::RuleError(s("مجموع المدين لا يساوي مجموع الدائن"));
-    Core::RequireDocAction(EntryType, header.state() == Platform::DatasetState::Insert
-                                          ? Core::DocAction::Add : Core::DocAction::Edit);
+    requireRight(header.state() == Platform::DatasetState::Insert ? Core::DocAction::Add
+                                                                    : Core::DocAction::Edit);
 
     Platform::Connection &db = m_dataModule.connection();
     Core::DatasetTransaction tx = Core::journalTransaction();
@@ -195,8 +207,10 @@ void ManualEntry::save(KaedTemp &lines)
 void ManualEntry::setCancelled(bool cancelled)
 {
     const qint64 serial = currentSerial();
-    if (serial > 0)
-        m_dataModule.AcKaedMarkDeleted(serial, cancelled);
+    if (serial <= 0)
+        return;
+    requireRight(Core::DocAction::Edit);
+    m_dataModule.AcKaedMarkDeleted(serial, cancelled);
 }
 
 void ManualEntry::erase()
@@ -205,7 +219,7 @@ void ManualEntry::erase()
     const qint64 serial = currentSerial();
     if (serial <= 0)
         return;
-    Core::RequireDocAction(EntryType, Core::DocAction::Erase);
+    requireRight(Core::DocAction::Erase);
     const int type = header.field(s("Dl_BType")).asInt();
     const QVariant number = header.field(s("Dl_Bill")).value();
     Core::DatasetTransaction tx = Core::journalTransaction();

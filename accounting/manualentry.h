@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/docrights.h"
 #include "core/tdatamodule1.h"
 
 #include <QVariant>
@@ -14,9 +15,12 @@ class KaedTemp;
 // (DataModule1.AcDaly, its current row being the entry shown): new manual entries (type 250),
 // saving an entry's lines from the window's KaedTemp, cancelling, restoring and erasing any
 // entry of the journal. Every routine that writes does all its work in one transaction and
-// leaves the stored account balances right, and checks the logged-in user's right for the
-// journal entries (EntryType) itself: adding or editing to save, editing to cancel or restore,
-// being an administrator to erase (RuleError otherwise, nothing written).
+// leaves the stored account balances right, and checks the logged-in user's rights itself
+// (requireRight): the journal entries' right (EntryType), adding or editing to save, editing to
+// cancel or restore, being an administrator to erase; and for the entry a document made, the
+// right of the document's type as well, so that a clerk with the journal's right alone cannot
+// change, cancel or erase the entry of a document he may not touch (RuleError otherwise,
+// nothing written).
 //
 // A new entry's header stays in AcDaly's insert state while its lines are typed; save() stores
 // it together with its lines, so that an entry never exists without the lines it was saved
@@ -49,6 +53,12 @@ public:
     // is only allowed after a warning.
     bool isDocumentEntry() const;
 
+    // Refuses with a RuleError ("ليس لديك صلاحيات التعامل مع المستند", Core::RequireDocAction),
+    // doing nothing, when the logged-in user may not do `action` on the current entry here:
+    // he needs the journal entries' right and, for the entry of a document, the same right on
+    // the document's type (its stored Dl_BType). A new entry asks for the journal's right only.
+    void requireRight(Core::DocAction action) const;
+
     // Whether another entry than the current one already has entry number `number`.
     bool numberTaken(const QVariant &number) const;
 
@@ -63,12 +73,14 @@ public:
     // DataModule1.OpenKaedSerNo to the entry and leaves AcDaly on it.
     void save(KaedTemp &lines);
 
-    // Cancels (true) or restores (false) the current entry and re-balances its accounts.
+    // Cancels (true) or restores (false) the current entry and re-balances its accounts;
+    // refused as requireRight(Edit) refuses.
     void setCancelled(bool cancelled);
 
     // Erases the current entry with its lines and re-balances its accounts. The entry of a
     // bill, note, dispatch, expense bill or customs declaration (or of a cheque operation
     // Dl_note2 100) first releases its document's link (Bl_rcrd 0, found by type and number).
+    // Refused as requireRight(Erase) refuses.
     void erase();
 
 private:

@@ -440,7 +440,7 @@ void TAcKaedF::BNewClick()
 
 void TAcKaedF::BEditClick()
 {
-    if (!documentEntryMayChange(s(documentEntryWarning)))
+    if (!documentEntryMayChange(s(documentEntryWarning), Core::DocAction::Edit))
         return;
     Core::SetFormEditMode(*this, false, s("BEdit"));
     DataModule1->NewRecordMode = false;
@@ -464,7 +464,7 @@ void TAcKaedF::BsaveClick()
 
 void TAcKaedF::BDelClick()
 {
-    if (!documentEntryMayChange(s(documentEntryWarning)))
+    if (!documentEntryMayChange(s(documentEntryWarning), Core::DocAction::Edit))
         return;
     if (!confirmCancel())
         return;
@@ -475,7 +475,9 @@ void TAcKaedF::BDelClick()
 
 void TAcKaedF::BCancelClick()
 {
-    if (!documentEntryMayChange(s("القيد تم بناء على مستند.. نوصي بشدة بعدم إستعادة السجل من هنا")))
+    if (!documentEntryMayChange(
+            s("القيد تم بناء على مستند.. نوصي بشدة بعدم إستعادة السجل من هنا"),
+            Core::DocAction::Edit))
         return;
     if (!confirmRestore())
         return;
@@ -486,7 +488,7 @@ void TAcKaedF::BCancelClick()
 
 void TAcKaedF::BEraseClick()
 {
-    if (!documentEntryMayChange(s(documentEntryWarning)))
+    if (!documentEntryMayChange(s(documentEntryWarning), Core::DocAction::Erase))
         return;
     if (!confirmErase("تأكيد الحذف النهائي"))
         return;
@@ -500,8 +502,11 @@ void TAcKaedF::documentMoved()
     TempBuild();
 }
 
-bool TAcKaedF::documentEntryMayChange(const QString &warning)
+bool TAcKaedF::documentEntryMayChange(const QString &warning, Core::DocAction action)
 {
+    // A user without the rights is refused at once, before any question (the engine refuses
+    // him again whatever the buttons did).
+    m_entry.requireRight(action);
     if (!m_entry.isDocumentEntry())
         return true;
     MessageService::Message question;

@@ -104,8 +104,10 @@ private:
     bool refusedSaveExplained(QObject *watched, QEvent *event);
     bool isFirstDelivery(QObject *watched) const;
     static bool isUserFocusMove(const QEvent *event);
-    // Asks before a change to an entry a document made; true to go on.
-    bool documentEntryMayChange(const QString &warning);
+    // Refuses a user without the rights for `action` on the entry shown (RuleError,
+    // ManualEntry::requireRight), then asks before a change to an entry a document made; true
+    // to go on.
+    bool documentEntryMayChange(const QString &warning, Core::DocAction action);
     Accounting::LineExit leaveColumn(const QString &fieldName);
     void applyColumns();
     // The totals are shown, never typed into, in every state of the window.

@@ -3,6 +3,7 @@
 #include "platform/fileaccess.h"
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,15 @@ QString errorOf(sqlite3 *db, const QString &what)
 
 bool openFile(Handle &handle, const QString &path, int flags, QString *error)
 {
+    // SQLite opens by name: a file there is looked at first, so that a FIFO or a device named
+    // like a database is refused with the reason instead of blocking or reading without end.
+    if (QFileInfo::exists(path)) {
+        const Platform::RegularFile file(path, Platform::FileKind::Database);
+        if (!file.isOpen()) {
+            *error = file.refusal() + QLatin1Char('\n') + path;
+            return false;
+        }
+    }
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, flags,
                         Platform::fileAccess(path).vfs())
         != SQLITE_OK) {
@@ -169,10 +179,8 @@ bool backupOver(const QString &source, const QString &target, QString *error)
 
 bool isDatabaseFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(16) == QByteArray("SQLite format 3", 16);
+    Platform::RegularFile file(path, Platform::FileKind::Database);
+    return file.isOpen() && file.device().read(16) == QByteArray("SQLite format 3", 16);
 }
 
 Result replaceDatabase(const QString &source, const QString &target)

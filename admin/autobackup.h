@@ -33,7 +33,8 @@ struct Result
 // (new folders and the copy open to their owner alone, Platform::PrivateFiles), then opens the
 // copy and runs PRAGMA integrity_check on it. The copy is written beside the
 // target first and replaces an older copy of that name only once it has been checked; the
-// copy keeps no journal of its own (journal mode DELETE). Never throws.
+// copy keeps no journal of its own (journal mode DELETE). A source that is no regular file or
+// is too large (Platform::RegularFile) is refused with the reason. Never throws.
 Result copyDatabase(const QString &source, const QString &target);
 
 // Puts the database `source` in place of the database `target`, which other connections (this
@@ -43,7 +44,8 @@ Result copyDatabase(const QString &source, const QString &target);
 // target keeps its journal mode. Never throws.
 Result replaceDatabase(const QString &source, const QString &target);
 
-// True when the file begins with the SQLite database header.
+// True when the file is a regular file (Platform::RegularFile: no FIFO, no device, not larger
+// than a database of the program) that begins with the SQLite database header.
 bool isDatabaseFile(const QString &path);
 
 // The backup made when the menu closes: `companyFile` into the day folder of `day` below the

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,15 +101,16 @@ QString otherDataFolderRefusal()
 // A plain file: written whole beside the target, then renamed over it.
 Result copyPlainFile(const QString &source, const QString &target)
 {
-    QFile from(source);
-    if (!from.open(QIODevice::ReadOnly))
-        return failed(target, from.errorString());
+    Platform::RegularFile opened(source, Platform::FileKind::Database);
+    if (!opened.isOpen())
+        return failed(target, opened.refusal());
+    QIODevice &from = opened.device();
     QSaveFile to(target);
     if (!to.open(QIODevice::WriteOnly))
         return failed(target, to.errorString());
     while (!from.atEnd()) {
         const QByteArray chunk = from.read(ChunkSize);
-        if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
+        if (chunk.isEmpty())
             return failed(target, from.errorString());   // QSaveFile discards what it wrote
         if (to.write(chunk) != chunk.size())
             return failed(target, to.errorString());
@@ -125,8 +127,9 @@ Result copyFile(const QString &source, const QString &target)
     const QFileInfo from(source);
     if (!from.exists())
         return failed(target, QStringLiteral("file does not exist: ") + source);
-    if (!from.isFile())
-        return failed(target, QStringLiteral("not a file: ") + source);
+    // A FIFO or a device would block the copy or feed it without end: refused at once.
+    if (const Platform::RegularFile file(source, Platform::FileKind::Database); !file.isOpen())
+        return failed(target, file.refusal());
     const QFileInfo to(target);
     if (to.exists() && !to.isFile())
         return failed(target, QStringLiteral("a folder has that name: ") + target);
@@ -248,6 +251,8 @@ Result restoreFile(const QString &source, const QString &dataFolder)
 {
     const QString name = QFileInfo(source).fileName();
     const QString target = QDir(dataFolder).filePath(name);
+    if (const Platform::RegularFile file(source, Platform::FileKind::Database); !file.isOpen())
+        return failed(target, file.refusal());
     if (QFileInfo::exists(target))
         return failed(target, QString::fromUtf8("يوجد في مجلد البيانات ملف بهذا الاسم، ولا يكتب "
                                                 "الإرجاع فوق ملف موجود"));

@@ -31,7 +31,9 @@ struct Result
 // user first). A database is only ever replaced by a sound database, and never while a
 // connection of this program or of another one has it open (Platform::isDatabaseInUse): the
 // copy is then refused and the target left as it was. A users database is never written over
-// (isUsersDatabase). Never throws.
+// (isUsersDatabase). A source that is no regular file (a FIFO, a device) or is larger than any
+// database of the program is refused at once, with the reason in Arabic
+// (Platform::RegularFile). Never throws.
 Result copyFile(const QString &source, const QString &target);
 
 // Whether `path` is a users database: named "GroupsUsers.mdb", or a database holding the users
@@ -63,8 +65,9 @@ std::optional<QString> foreignDatabase(const QString &file, const QString &refer
                                        const QStringList &requiredTables);
 
 // Restores `source` into the data folder `dataFolder` under its own name, never over a file
-// already there. Refused, with the reason in `detail` (in Arabic, for the message), when a file
-// of that name is there, or when the source is not a database of this program
+// already there. Refused, with the reason in `detail` (in Arabic, for the message), when the
+// source is no regular file or too large (Platform::RegularFile), when a file of that name is
+// there, or when the source is not a database of this program
 // (foreignDatabase: the users database under its own name, "GroupsUsers.mdb", against the
 // reference users database; any other file against the empty company database). The copy is
 // made as copyFile makes it. Never throws.

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,24 +66,41 @@ std::optional<QString> RecordPictures::find(Kind kind, qint64 serial) const
     return found;
 }
 
+QByteArray RecordPictures::pictureBytes(Kind kind, qint64 serial) const
+{
+    const std::optional<QString> file = find(kind, serial);
+    if (!file)
+        return {};
+    return Platform::readRegularFile(*file, Platform::FileKind::Picture).bytes;
+}
+
 std::optional<QString> RecordPictures::store(Kind kind, qint64 serial,
                                              const QString &chosenFile) const
 {
     const std::optional<QString> extension = extensionFor(chosenFile);
-    if (!extension || !QFileInfo(chosenFile).isFile())
+    if (!extension)
         return std::nullopt;
-    if (!Platform::PrivateFiles::makeFolder(folder(kind)))
+    const Platform::FileContents picture =
+        Platform::readRegularFile(chosenFile, Platform::FileKind::Picture);
+    if (!picture.ok() || !Platform::PrivateFiles::makeFolder(folder(kind)))
         return std::nullopt;
 
     const QString target = filePath(kind, serial, *extension);
     const QFileInfo source(chosenFile);
     if (source.canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
-        // Copy beside the target first so that a failed copy leaves the earlier picture.
+        // Written beside the target first so that a failed copy leaves the earlier picture.
         const QString partial = target + QStringLiteral(".part");
         QFile::remove(partial);
-        if (!QFile::copy(chosenFile, partial))
+        if (!Platform::PrivateFiles::createEmptyFile(partial))
             return std::nullopt;
-        Platform::PrivateFiles::restrictFile(partial);   // the copy kept the chosen file's rights
+        QFile written(partial);
+        if (!written.open(QIODevice::WriteOnly)
+            || written.write(picture.bytes) != picture.bytes.size() || !written.flush()) {
+            written.close();
+            QFile::remove(partial);
+            return std::nullopt;
+        }
+        written.close();
         QFile::remove(target);
         if (!QFile::rename(partial, target)) {
             QFile::remove(partial);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -36,10 +37,16 @@ public:
     // nothing when there is none.
     std::optional<QString> find(Kind kind, qint64 serial) const;
 
+    // The bytes of the record's picture file (find), read as Platform::RegularFile reads a
+    // picture; empty when there is none, or when it is no regular file or too large for a
+    // picture (never read then).
+    QByteArray pictureBytes(Kind kind, qint64 serial) const;
+
     // Copies `chosenFile` as the record's picture, creating the folders when missing. The new
     // picture replaces the record's earlier one, whatever its extension; until the copy has
-    // succeeded the earlier one stays. Returns the stored file, or nothing when the chosen file
-    // is not a picture kind that can be stored or cannot be copied.
+    // succeeded the earlier one stays. The chosen file is read as Platform::RegularFile reads a
+    // picture. Returns the stored file, or nothing when the chosen file is not a picture kind
+    // that can be stored, is no regular file or too large for a picture, or cannot be copied.
     std::optional<QString> store(Kind kind, qint64 serial, const QString &chosenFile) const;
 
     // Deletes the record's picture files of every extension; missing files are skipped.

@@ -93,7 +93,7 @@ void TDm1F::defineDatasets()
          "SELECT Groups.GCode, GroupsUsers.UCode, Groups.GDesc FROM Groups "
          "INNER JOIN GroupsUsers ON Groups.GCode = GroupsUsers.GCode "
          "where (GroupsUsers.UCode =:PU) and "
-         "((Groups.GDesc LIKE '%' || :Pn1 || '%') or (:pn9 = 9)) order by Groups.GCode"},
+         "((Groups.GDesc LIKE :Pn1 ESCAPE '\\') or (:pn9 = 9)) order by Groups.GCode"},
         {&QReports, "QReports",
          "SELECT UCode, BCode, preview FROM UserFinDetail WHERE (code=5) And (ucode= :p0) order by bcode"},
         {&QBillsOper, "QBillsOper",

@@ -8,6 +8,7 @@
 
 #include "platform/datasetmodel.h"
 #include "platform/errors.h"
+#include "platform/likepattern.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
 #include "platform/widgets/datagrid.h"
@@ -143,7 +144,7 @@ void TGroupUserSelF::DoSql()
     try {
         list.close();
         list.setParam(s("PU"), m_dm1f.CurUserCode);
-        list.setParam(s("Pn1"), text);
+        list.setParam(s("Pn1"), Platform::LikePattern::containing(text));
         list.setParam(s("pn9"), text.isEmpty() ? 9 : 0);
         list.open();
         list.field(s("GCode")).setDisplayLabel(s("رقم المجموعة"));

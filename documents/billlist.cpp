@@ -6,22 +6,13 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/likepattern.h"
 
 namespace Documents {
 
 using Rules::text;
 
 namespace {
-
-// A LIKE pattern that finds `value` anywhere, its own "%" and "_" matching themselves.
-QString containsPattern(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), text("\\\\"));
-    escaped.replace(QLatin1Char('%'), text("\\%"));
-    escaped.replace(QLatin1Char('_'), text("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 // The WHERE clause of a list over Fbills as "b".
 QString conditions(const BillListFilter &f, Platform::Params &params)
@@ -97,8 +88,8 @@ QString conditions(const BillListFilter &f, Platform::Params &params)
         params.set(text("amountTo"), *f.amountTo);
     }
     if (!f.name.isEmpty()) {
-        where.append(text("b.Bl_name LIKE :name ESCAPE '\\'"));
-        params.set(text("name"), containsPattern(f.name));
+        where.append(text("b.Bl_name LIKE :name") + Platform::LikePattern::Escape);
+        params.set(text("name"), Platform::LikePattern::containing(f.name));
     }
     if (f.user) {
         where.append(text("b.Bl_user = :user"));
@@ -121,12 +112,12 @@ QString conditions(const BillListFilter &f, Platform::Params &params)
     else if (f.billed == BillListFilter::Billed::NotBilled)
         where.append(text("ifnull(b.BL_bill, 0) = 0"));
     if (!f.driver.isEmpty()) {
-        where.append(text("b.Bl_Driver LIKE :driver ESCAPE '\\'"));
-        params.set(text("driver"), containsPattern(f.driver));
+        where.append(text("b.Bl_Driver LIKE :driver") + Platform::LikePattern::Escape);
+        params.set(text("driver"), Platform::LikePattern::containing(f.driver));
     }
     if (!f.vehicle.isEmpty()) {
-        where.append(text("b.Bl_Car LIKE :vehicle ESCAPE '\\'"));
-        params.set(text("vehicle"), containsPattern(f.vehicle));
+        where.append(text("b.Bl_Car LIKE :vehicle") + Platform::LikePattern::Escape);
+        params.set(text("vehicle"), Platform::LikePattern::containing(f.vehicle));
     }
     if (f.table) {
         where.append(text("b.Bl_TableeNo = :tableNo"));
@@ -520,8 +511,8 @@ void BillList::openSerialSearch(Platform::Dataset &rows, const QString &number) 
                        "LEFT JOIN Counters AS k ON k.Counter_No = b.Bl_type");
     rows.params().clear();
     if (!number.isEmpty()) {
-        sql += text(" WHERE s.Ord_Number LIKE :number ESCAPE '\\'");
-        rows.setParam(text("number"), containsPattern(number));
+        sql += text(" WHERE s.Ord_Number LIKE :number") + Platform::LikePattern::Escape;
+        rows.setParam(text("number"), Platform::LikePattern::containing(number));
     }
     rows.setSql(sql + text(" ORDER BY b.Bl_date, b.Bl_SerNo"));
     rows.open();

@@ -1,8 +1,9 @@
 #include "mdbpunchreader.h"
 
+#include "platform/regularfile.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <memory>
 #include <vector>
@@ -50,16 +51,15 @@ MdbPunchReader::MdbPunchReader(const QString &path)
 bool MdbPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
 {
     m_error.clear();
-    const QFileInfo info(m_path);
-    if (!info.exists()) {
-        m_error = s("الملف غير موجود: ") + m_path;
+    // The library opens files by name: the file is looked at first, and only a regular file
+    // of an Access database's size is handed over, by the name of the very file looked at (a
+    // FIFO would block the program, a device would read without end).
+    const Platform::RegularFile file(m_path, Platform::FileKind::ClockDatabase);
+    if (!file.isOpen()) {
+        m_error = file.refusal() + QLatin1Char('\n') + m_path;
         return false;
     }
-    if (!info.isFile() || !info.isReadable()) {
-        m_error = s("لا يمكن قراءة الملف: ") + m_path;
-        return false;
-    }
-    const QByteArray name = QFile::encodeName(m_path);
+    const QByteArray name = QFile::encodeName(file.openedName());
     std::unique_ptr<MdbHandle, CloseHandle> mdb(mdb_open(name.constData(), MDB_NOFLAGS));
     if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE)) {
         m_error = s("الملف ليس قاعدة بيانات Access مقروءة: ") + m_path;

@@ -17,8 +17,9 @@ public:
     explicit MdbPunchReader(const QString &path);
 
     Kind kind() const override { return Kind::Access; }
-    // Fails with a message naming the file when it is missing, is no Access database, has no
-    // table CHECKINOUT or lacks one of the columns read.
+    // Fails with a message naming the file when it is missing, is no regular file (a FIFO, a
+    // device: refused at once, Platform::RegularFile) or larger than an Access database holds,
+    // is no Access database, has no table CHECKINOUT or lacks one of the columns read.
     bool read(const std::function<void(const ClockPunch &)> &sink) override;
     QString error() const override { return m_error; }
 

@@ -1,8 +1,6 @@
 #include "textpunchreader.h"
 
-#include "platform/regularfile.h"
-
-#include <QFile>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -32,13 +30,13 @@ class LineReader
 public:
     enum class Result { Line, End, TooLong, Failed };
 
-    explicit LineReader(QFile &file)
+    explicit LineReader(QIODevice &file)
         : m_file(file)
         , m_arabic("windows-1256")
     {
         if (const auto marked = QStringConverter::encodingForData(file.peek(4))) {
             if (*marked == QStringConverter::Utf8)
-                m_file.skip(3);   // the mark itself
+                m_file.read(3);   // the mark itself
             else
                 m_wide.emplace(*marked);
         }
@@ -101,7 +99,7 @@ private:
         }
     }
 
-    QFile &m_file;
+    QIODevice &m_file;
     std::optional<QStringDecoder> m_wide;   // UTF-16 or UTF-32, named by the mark
     QString m_pending;                      // decoded text of a wide file not yet handed over
     qsizetype m_start = 0;                  // where the next line of m_pending starts
@@ -181,32 +179,15 @@ QStringList TextPunchReader::fields(const QString &line, QChar separator)
 bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
 {
     m_error.clear();
-    QFile file;
-    switch (Platform::openRegularFile(file, m_path)) {
-    case Platform::FileOpening::Opened:
-        break;
-    case Platform::FileOpening::Missing:
-        m_error = s("الملف غير موجود: ") + m_path;
-        return false;
-    case Platform::FileOpening::NotARegularFile:
-        // A FIFO or a device would block the program or read without end.
-        m_error = s("ليس ملف حركات عادياً، ولا يقرأ البرنامج منه: ") + m_path;
-        return false;
-    case Platform::FileOpening::Refused:
-        m_error = s("لا يمكن قراءة الملف: ") + m_path;
+    // A FIFO or a device would block the program or read without end: refused unread, as is
+    // a file larger than any export of a clock.
+    Platform::RegularFile opened(m_path, Platform::FileKind::ClockPunches);
+    if (!opened.isOpen()) {
+        m_error = opened.refusal() + QLatin1Char('\n') + m_path;
         return false;
     }
-    const qint64 total = file.size();
-    if (total > MaxFileBytes) {
-        constexpr qint64 Megabyte = 1024 * 1024;
-        m_error = s("الملف أكبر من أن يكون ملف حركات من ساعة الدوام: %1 ميغابايت، وأكبر ملف "
-                    "يستورده البرنامج %2 ميغابايت. صدّر الحركات من برنامج الساعة على فترات "
-                    "أقصر واستورد كل ملف على حدة: ")
-                      .arg((total + Megabyte - 1) / Megabyte)
-                      .arg(MaxFileBytes / Megabyte)
-            + m_path;
-        return false;
-    }
+    QIODevice &file = opened.device();
+    const qint64 total = opened.size();
 
     LineReader lines(file);
     QString line;

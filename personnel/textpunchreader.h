@@ -2,6 +2,8 @@
 
 #include "personnel/punchsource.h"
 
+#include "platform/regularfile.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -27,7 +29,8 @@ class TextPunchReader : public PunchSource
 {
 public:
     // The largest export read: some two million punches, years of a large firm's clocks.
-    static constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
+    static constexpr qint64 MaxFileBytes =
+        Platform::maxFileBytes(Platform::FileKind::ClockPunches);
     // The longest line read: a clock's line of nine fields holds a few dozen characters.
     static constexpr qint64 MaxLineBytes = 4096;
 

@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "errors.h"
 #include "fileaccess.h"
+#include "regularfile.h"
 #include "rounding.h"
 #include "sqlvalue.h"
 #include "tablechanges.h"
@@ -296,6 +297,24 @@ QString cacheSettings(const QString &path)
     return settings;
 }
 
+namespace {
+
+// SQLite opens files by name and would wait for good on a FIFO, or read a device without end:
+// a database file that is there is looked at first (RegularFile), and refused, with the reason,
+// when it is no regular file or larger than any database of the program.
+void requireDatabaseFile(const QString &path)
+{
+    if (path.startsWith(QLatin1Char(':')) || !QFileInfo::exists(path))
+        return;
+    const RegularFile file(path, FileKind::Database);
+    if (!file.isOpen())
+        throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path + QLatin1Char('\n')
+                                + file.refusal(),
+                            QStringLiteral("not opened as a database file: ") + path);
+}
+
+} // namespace
+
 void Connection::openFile(const QString &path, int flags)
 {
     close();
@@ -304,6 +323,7 @@ void Connection::openFile(const QString &path, int flags)
     if (!(flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
                             QStringLiteral("file does not exist: ") + path);
+    requireDatabaseFile(path);
 
     // A file on a network share is reached without shared memory and kept in the rollback
     // journal (FileAccess): the workstations sharing it see each other's locks, not memory.
@@ -621,6 +641,7 @@ void Connection::attachReadOnly(const QString &path, const QString &alias)
     if (!QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
                             QStringLiteral("file does not exist: ") + path);
+    requireDatabaseFile(path);
     execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias,
             {{QStringLiteral("path"), attachedName(path, true)}});
 }

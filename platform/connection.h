@@ -82,7 +82,9 @@ public:
     const QString &name() const { return m_name; }
 
     // Opens `path` (closing any open file first). Without `createIfMissing` a missing file is
-    // an error. Runs beforeConnect and afterConnect, then reopens the followers.
+    // an error; so is a file there that is no regular file (a FIFO, a device) or is larger than
+    // any database of the program (RegularFile, refused before SQLite sees it). Runs
+    // beforeConnect and afterConnect, then reopens the followers.
     // Throws DatabaseError; on failure the connection stays closed.
     void open(const QString &path, bool createIfMissing = false);
     // Opens a file that must not change (a reference database): no journal switch, no writes.
@@ -110,7 +112,8 @@ public:
 
     void attach(const QString &path, const QString &alias);
     // Attaches `path` so that nothing can be written to it through this connection (another
-    // company's file read by a transfer); a missing file is an error (DatabaseError).
+    // company's file read by a transfer); a missing file is an error (DatabaseError), and so is
+    // one refused as open() refuses it.
     void attachReadOnly(const QString &path, const QString &alias);
     void detach(const QString &alias);
     // The column names of `table` in the database `schema` ("main" or an attached alias), in

@@ -1,6 +1,7 @@
 #include "databaseinuse.h"
 
 #include "fileaccess.h"
+#include "regularfile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ namespace Platform {
 
 bool isDatabaseInUse(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    if (!RegularFile(path, FileKind::Database).isOpen())
         return false;
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
@@ -43,17 +44,25 @@ DatabaseFileState databaseFileState(const QString &path, const QStringList &requ
     const QFileInfo info(path);
     if (!info.exists())
         return DatabaseFileState::Missing;
-    QFile file(path);
-    // A special file (a FIFO, a device) is never opened: reading one may block for good.
-    if (!info.isFile())
-        return DatabaseFileState::NotADatabase;
-    if (!file.open(QIODevice::ReadOnly))
-        return DatabaseFileState::Unreadable;
-    if (info.size() == 0)
-        return DatabaseFileState::Empty;
-    if (file.read(16) != QByteArray("SQLite format 3", 16))
-        return DatabaseFileState::NotADatabase;
-    file.close();
+    {
+        // A special file (a FIFO, a device) is never opened: reading one may block for good.
+        RegularFile file(path, FileKind::Database);
+        switch (file.opening()) {
+        case FileOpening::Opened:
+            break;
+        case FileOpening::Missing:
+            return DatabaseFileState::Missing;
+        case FileOpening::NotARegularFile:
+        case FileOpening::TooLarge:
+            return DatabaseFileState::NotADatabase;
+        case FileOpening::Refused:
+            return DatabaseFileState::Unreadable;
+        }
+        if (file.size() == 0)
+            return DatabaseFileState::Empty;
+        if (file.device().read(16) != QByteArray("SQLite format 3", 16))
+            return DatabaseFileState::NotADatabase;
+    }
 
     // Reading a database in WAL journaling makes its -wal and -shm files; those this check made
     // beside a file that failed it are taken away again, so that it is left as it was found.

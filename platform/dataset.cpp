@@ -3,6 +3,7 @@
 
 #include "connection.h"
 #include "errors.h"
+#include "likepattern.h"
 #include "sqlvalue.h"
 #include "tablechanges.h"
 
@@ -193,15 +194,6 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = f
     const QString x = SqlValue::toStorage(a).toString();
     const QString y = SqlValue::toStorage(b).toString();
     return x.compare(y, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-}
-
-QString escapeLike(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return escaped;
 }
 
 } // namespace
@@ -2472,9 +2464,9 @@ QString Dataset::matchClause(const QStringList &names, const QVariantList &value
         }
         const QString parameter = QStringLiteral("__l%1").arg(i);
         if ((options & LocateOption::PartialKey) && value.typeId() == QMetaType::QString) {
-            bound.set(parameter, QString(escapeLike(value.toString()) + QLatin1Char('%')));
+            bound.set(parameter, LikePattern::startingWith(value.toString()));
             conditions.append(column + QStringLiteral(" LIKE :") + parameter
-                              + QStringLiteral(" ESCAPE '\\'"));
+                              + LikePattern::Escape);
         } else {
             bound.set(parameter, value);
             conditions.append(column + QStringLiteral(" = :") + parameter

@@ -4,7 +4,6 @@
 #include "regularfile.h"
 
 #include <QDebug>
-#include <QFile>
 
 #include <csetjmp>
 #include <cstdio>
@@ -103,16 +102,12 @@ QImage decode(const QByteArray &bytes)
 
 QImage load(const QString &path)
 {
-    QFile file;
-    if (openRegularFile(file, path) != FileOpening::Opened) {
-        qDebug() << "JPEG picture not found:" << path;
+    const FileContents file = readRegularFile(path, FileKind::Picture);
+    if (!file.ok()) {
+        qDebug() << "JPEG picture not read:" << path << file.refusal;
         return {};
     }
-    if (file.size() > PictureFile::MaxFileBytes) {
-        qDebug() << "JPEG picture file too large:" << path;
-        return {};
-    }
-    return decode(file.readAll());
+    return decode(file.bytes);
 }
 
 } // namespace Platform::JpegImage

@@ -22,7 +22,8 @@ QSize size(const QByteArray &bytes);
 QImage decode(const QByteArray &bytes);
 
 // Reads a JPEG file or resource (":/images/splash.jpg") and decodes it; a null image when the
-// file cannot be read or decoded, or is larger than PictureFile::MaxFileBytes (not read then).
+// file cannot be read or decoded, is no regular file or is larger than PictureFile::MaxFileBytes
+// (not read then).
 QImage load(const QString &path);
 
 } // namespace JpegImage

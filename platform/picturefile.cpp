@@ -1,10 +1,8 @@
 #include "picturefile.h"
 
 #include "jpegimage.h"
-#include "regularfile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 namespace Platform::PictureFile {
@@ -26,22 +24,6 @@ QString tooManyPixels(const QSize &size)
         + shrinkAdvice();
 }
 
-QString fileTooLarge(qint64 bytes)
-{
-    constexpr qint64 Megabyte = 1024 * 1024;
-    return QStringLiteral("ملف الصورة كبير جداً: %1 ميغابايت، وأكبر ملف صورة يقرؤه البرنامج %2 "
-                          "ميغابايت. ")
-               .arg((bytes + Megabyte - 1) / Megabyte)
-               .arg(MaxFileBytes / Megabyte)
-        + shrinkAdvice();
-}
-
-QString notARegularFile()
-{
-    return QStringLiteral("الملف المختار ليس ملف صورة عادياً (قد يكون رابطاً إلى جهاز أو قناة)، "
-                          "ولا يقرأ البرنامج الصورة منه. اختر ملف الصورة نفسه.");
-}
-
 bool isJpeg(const QByteArray &bytes)
 {
     return bytes.startsWith("\xff\xd8");
@@ -59,19 +41,18 @@ bool fitsInMemory(const QSize &size)
 // for good or never end.
 Picture read(const QString &path)
 {
-    QFile file;
-    switch (openRegularFile(file, path)) {
+    const FileContents file = readRegularFile(path, FileKind::Picture);
+    switch (file.opening) {
     case FileOpening::Opened:
-        break;
+        return fromData(file.bytes);
     case FileOpening::NotARegularFile:
-        return {QImage(), notARegularFile()};
+    case FileOpening::TooLarge:
+        return {QImage(), file.refusal};
     case FileOpening::Missing:
     case FileOpening::Refused:
-        return {};
+        break;
     }
-    if (file.size() > MaxFileBytes)
-        return {QImage(), fileTooLarge(file.size())};
-    return fromData(file.readAll());
+    return {};
 }
 
 Picture fromData(const QByteArray &bytes)

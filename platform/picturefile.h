@@ -1,5 +1,7 @@
 #pragma once
 
+#include "regularfile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -22,7 +24,7 @@ namespace PictureFile {
 // readers stop too (a photograph of 33 million pixels).
 inline constexpr qint64 MaxPixels = 128LL * 1024 * 1024 / 4;
 // The largest picture file read.
-inline constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 MaxFileBytes = maxFileBytes(FileKind::Picture);
 
 struct Picture
 {
@@ -33,9 +35,10 @@ struct Picture
 // Whether a picture of `size` may be decoded (at most MaxPixels).
 bool fitsInMemory(const QSize &size);
 
-// Reads the picture file `path` (or resource). Refused, with the reason, when the file is
-// larger than MaxFileBytes (it is not read) or its header gives more than MaxPixels (it is not
-// decoded). A null image without a refusal: the file is missing or is no picture.
+// Reads the picture file `path` (or resource) as a RegularFile. Refused, with the reason, when
+// the file is no regular file (a FIFO, a device), is larger than MaxFileBytes (it is not read)
+// or its header gives more than MaxPixels (it is not decoded). A null image without a refusal:
+// the file is missing, may not be read or is no picture.
 Picture read(const QString &path);
 // The same for a picture held in memory (a database's picture column).
 Picture fromData(const QByteArray &bytes);

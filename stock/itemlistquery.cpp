@@ -2,6 +2,7 @@
 
 #include "platform/dataset.h"
 #include "platform/field.h"
+#include "platform/likepattern.h"
 
 #include <QStringList>
 
@@ -12,15 +13,6 @@ namespace {
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QString containsPattern(const QString &typed)
-{
-    QString escaped = typed;
-    escaped.replace(QLatin1Char('\\'), text("\\\\"))
-        .replace(QLatin1Char('%'), text("\\%"))
-        .replace(QLatin1Char('_'), text("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 // A line's quantity counts its bonus.
@@ -65,7 +57,8 @@ ItemListQuery::Built ItemListQuery::build(const Filter &filter, const QString &o
         params.set(text("nm2"), *filter.toNumber);
     }
     if (filter.namePart)
-        condition("f.M_name LIKE :pn1 ESCAPE '\\'", "pn1", containsPattern(*filter.namePart));
+        condition("f.M_name LIKE :pn1 ESCAPE '\\'", "pn1",
+                  Platform::LikePattern::containing(*filter.namePart));
     if (filter.salesAccount)
         condition("f.M_SALEAC = :salac", "salac", *filter.salesAccount);
     if (filter.purchasesAccount)

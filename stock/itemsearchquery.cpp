@@ -1,6 +1,7 @@
 #include "itemsearchquery.h"
 
 #include "platform/dataset.h"
+#include "platform/likepattern.h"
 
 #include <QStringList>
 
@@ -11,15 +12,6 @@ namespace {
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QString containsPattern(const QString &typed)
-{
-    QString escaped = typed.trimmed();
-    escaped.replace(QLatin1Char('\\'), text("\\\\"))
-        .replace(QLatin1Char('%'), text("\\%"))
-        .replace(QLatin1Char('_'), text("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 } // namespace
@@ -54,14 +46,14 @@ void ItemSearchQuery::prepare(Platform::Dataset &query, const Filter &filter)
         order = text("M_NAME, M_NUM");
         break;
     case Mode::NameContains:
-        conditions.append(text("M_NAME LIKE :pattern ESCAPE '\\'"));
-        query.setParam(text("pattern"), containsPattern(filter.text));
+        conditions.append(text("M_NAME LIKE :pattern") + Platform::LikePattern::Escape);
+        query.setParam(text("pattern"), Platform::LikePattern::containing(filter.text.trimmed()));
         order = text("M_NAME, M_NUM");
         break;
     case Mode::Original:
     case Mode::OriginalContains:
-        conditions.append(text("M_orgn LIKE :pattern ESCAPE '\\'"));
-        query.setParam(text("pattern"), containsPattern(filter.text));
+        conditions.append(text("M_orgn LIKE :pattern") + Platform::LikePattern::Escape);
+        query.setParam(text("pattern"), Platform::LikePattern::containing(filter.text.trimmed()));
         order = text("M_orgn, M_NUM");
         break;
     }

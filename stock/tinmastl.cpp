@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -907,12 +906,10 @@ std::optional<Platform::Report> TInMastL::listReport(int entry)
     report.registerFunction(QStringLiteral("ItemPicture"), [](const QVariantList &arguments) {
         if (arguments.isEmpty() || !Dm1F)
             return QVariant();
-        const auto file = Core::RecordPictures(Dm1F->CurGroupCode)
-                              .find(Core::RecordPictures::Kind::Item, arguments[0].toLongLong());
-        QFile picture(file.value_or(QString()));
-        if (!file || !picture.open(QIODevice::ReadOnly))
-            return QVariant();
-        return QVariant(picture.readAll());
+        const QByteArray picture =
+            Core::RecordPictures(Dm1F->CurGroupCode)
+                .pictureBytes(Core::RecordPictures::Kind::Item, arguments[0].toLongLong());
+        return picture.isEmpty() ? QVariant() : QVariant(picture);
     });
     // The company header follows "RepAllPageHd", the footer "PrintRepTail" (the general sales
     // price list's footer follows the header's option).

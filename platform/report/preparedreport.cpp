@@ -1,12 +1,12 @@
 #include "preparedreport.h"
 
 #include "platform/picturefile.h"
+#include "platform/regularfile.h"
 
 #include <QDataStream>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -557,10 +557,14 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path, QString 
                                                    qint64 pictureBytes)
 {
     const qint64 budget = pictureBytes;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO, a link to a device or a file larger than any saved report is refused unread.
+    RegularFile file(path, FileKind::SavedReport);
+    if (!file.isOpen()) {
+        if (refusal && file.opening() != FileOpening::Missing)
+            *refusal = file.refusal();
         return std::nullopt;
-    QDataStream in(&file);
+    }
+    QDataStream in(&file.device());
     in.setVersion(QDataStream::Qt_6_4);
     QByteArray magic;
     qint32 version = 0;

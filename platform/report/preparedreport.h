@@ -98,7 +98,9 @@ public:
     // checked as it is read (a paper size, the items' kinds, shapes and bounds) and read back
     // once, so that a report opened never fails to show a page. A file whose pictures together
     // take more than `pictureBytes` decoded is refused as soon as the picture that goes past is
-    // met, before it is decoded, with the reason in `refusal` (Arabic, for the message).
+    // met, before it is decoded, with the reason in `refusal` (Arabic, for the message); so is
+    // a file that is no regular file (a FIFO, a device) or is larger than any saved report
+    // (RegularFile), unread.
     static std::optional<PreparedReport> load(const QString &path, QString *refusal = nullptr,
                                               qint64 pictureBytes = MaxSavedPictureBytes);
 

@@ -2,7 +2,8 @@
 
 #include "reportbarcode.h"
 
-#include <QFile>
+#include "platform/regularfile.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -423,11 +424,11 @@ ReportTemplate TemplateParser::parse(const QString &text, const QString &folder)
 
 ReportTemplate TemplateParser::parseFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QString(QStringLiteral("cannot read template ") + path));
-    ReportTemplate result =
-        parse(QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath());
+    const FileContents file = readRegularFile(path, FileKind::ReportTemplate);
+    if (!file.ok())
+        throw ReportError(QStringLiteral("cannot read template ") + path + QLatin1Char('\n')
+                          + file.refusal);
+    ReportTemplate result = parse(QString::fromUtf8(file.bytes), QFileInfo(path).absolutePath());
     if (result.name.isEmpty())
         result.name = QFileInfo(path).fileName();
     return result;

@@ -3,8 +3,8 @@
 #include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/picturefile.h"
+#include "platform/regularfile.h"
 
-#include <QFile>
 #include <QPixmap>
 
 namespace Platform {
@@ -25,17 +25,14 @@ bool DataImage::loadFromFile(const QString &path)
 {
     if (isReadOnly())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        messages().showMessage(QStringLiteral("خطأ : لا يمكن قراءة الملف ") + path);
+    // A FIFO, a device or a file too large for a picture is refused unread, with the reason.
+    const FileContents file = readRegularFile(path, FileKind::Picture);
+    if (!file.ok()) {
+        messages().showMessage(QStringLiteral("خطأ : لا يمكن قراءة الملف ") + path
+                               + QLatin1Char('\n') + file.refusal);
         return false;
     }
-    // A file too large for a picture is not read at all.
-    if (file.size() > PictureFile::MaxFileBytes) {
-        messages().showMessage(PictureFile::read(path).refusal);
-        return false;
-    }
-    return loadFromData(file.readAll());
+    return loadFromData(file.bytes);
 }
 
 bool DataImage::loadFromData(const QByteArray &data)

@@ -20,8 +20,9 @@ public:
     explicit DataImage(QWidget *parent = nullptr);
 
     // Reads a picture file into the field. Returns false when the control is read-only, the
-    // file cannot be read, is not a picture or is too large to show (PictureFile; a message is
-    // shown), or the field refused it.
+    // file cannot be read, is no regular file (a FIFO, a device: refused unread, RegularFile),
+    // is not a picture or is too large to show (PictureFile; a message says which), or the
+    // field refused it.
     bool loadFromFile(const QString &path);
     // Writes picture bytes into the field; false as for loadFromFile.
     bool loadFromData(const QByteArray &data);

@@ -3,6 +3,7 @@
 #include "accounting/entryindex.h"
 #include "accounting/journalwindows.h"
 #include "accounting/kaedtemp.h"
+#include "accounting/manualentry.h"
 #include "accounting/multipleentry.h"
 #include "accounting/tacbankkaedf.h"
 #include "accounting/tackaedf.h"
@@ -219,6 +220,50 @@ TEST_F(JournalWindowsTest, AManualEntryIsTypedSavedAndShown)
     window->BCancel->click();
     EXPECT_FALSE(value("SELECT Deleted FROM AcDaly").toBool());
     EXPECT_DOUBLE_EQ(balance(1101), 250);
+    window->close();
+}
+
+// The entry of a sales bill, shown in the manual entries window: a clerk with the journal
+// entries' right and none on sales bills is refused at once by Delete and by F7, before any
+// question, and the bill stays posted; a clerk holding both rights is warned, and cancels the
+// entry when he goes on past the warning.
+TEST_F(JournalWindowsTest, ABillsEntryIsChangedHereOnlyByAUserWithTheBillsRightToo)
+{
+    db().executeScript(s(
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, Bl_rcrd) "
+        "VALUES (1, 1, 7, '2026-03-01', 2101, 1);"
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_BlSerNo, Dl_Cur) "
+        "VALUES (1, 1, '2026-03-01', 1, 7, 1, 1);"
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Cur) VALUES "
+        "(1, 2101, 1, 50, 1), (1, 4101, 2, 50, 1);"));
+    addUser("7", {{Accounting::ManualEntry::EntryType, Right::Edit}});
+    addUser("8", {{Accounting::ManualEntry::EntryType, Right::Edit}, {1, Right::Edit}});
+    logInAs("7");
+    auto *window = show(new TAcKaedF);
+    ASSERT_EQ(dm->AcDaly.field(s("Dl_SerNo")).asLongLong(), 1);
+    ASSERT_TRUE(window->BDel->isEnabled());
+
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_F7}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        m_messages.clear();
+        press(key);
+        ASSERT_EQ(m_messages.shown().size(), 1)
+            << m_messages.shownTexts().join(s(" | ")).toStdString();
+        EXPECT_FALSE(m_messages.shown().first().isQuestion);
+        EXPECT_EQ(m_messages.lastText(), noRightsMessage());
+        EXPECT_FALSE(value("SELECT Deleted FROM AcDaly").toBool());
+        EXPECT_FALSE(window->BSave->isEnabled());
+    }
+
+    logInAs("8");
+    m_messages.clear();
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);    // the warning: go on
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);   // cancel it
+    press(Qt::Key_Delete);
+    EXPECT_EQ(m_messages.shownTexts().value(0),
+              s("القيد تم بناء على مستند.. نوصي بشدة بعدم التعديل/الالغاء من هنا"));
+    EXPECT_TRUE(value("SELECT Deleted FROM AcDaly").toBool());
+    EXPECT_TRUE(window->LCopyOriginal->isVisibleTo(window));
     window->close();
 }
 

@@ -4,6 +4,7 @@
 #include "accounting/manualentry.h"
 #include "platform/errors.h"
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -256,4 +257,62 @@ TEST_F(ManualEntryTest, CancelRestoreAndEraseKeepTheBalancesRight)
     entry->erase();
     EXPECT_EQ(value("SELECT Bl_rcrd FROM Fbills").toInt(), 0);
     EXPECT_DOUBLE_EQ(balance(2101), 0);
+}
+
+// The entry a sales bill made is changed here only by a user who holds the sales bills' right
+// as well as the journal entries': a clerk with the journal's right alone is refused by every
+// routine, nothing written and the bill still posted; a clerk with both may cancel and restore
+// it, and erasing stays the administrators'.
+TEST_F(ManualEntryTest, ADocumentsEntryChangesOnlyForAUserWithTheDocumentsRightToo)
+{
+    const qint64 bill = addDocument(1, 7, QDate(2026, 3, 1), 2101);
+    const qint64 serial = saveNew({{2101, 50, {}}, {4101, {}, 50}});
+    db().execute(s("UPDATE AcDaly SET Dl_BType = 1, Dl_Bill = 7, Dl_BlSerNo = :b"),
+                 {{s("b"), bill}});
+    db().execute(s("UPDATE Fbills SET Bl_rcrd = :e"), {{s("e"), serial}});
+    dm->AcDaly.requery();
+    addUser("7", {{ManualEntry::EntryType, Right::Edit}});
+    addUser("8", {{ManualEntry::EntryType, Right::Edit}, {1, Right::Edit}});
+    const auto untouched = [&] {
+        EXPECT_FALSE(value("SELECT Deleted FROM AcDaly").toBool());
+        EXPECT_EQ(lineCount(serial), 2);
+        EXPECT_DOUBLE_EQ(balance(2101), 50);
+        EXPECT_EQ(value("SELECT Bl_rcrd FROM Fbills").toLongLong(), serial);
+    };
+
+    logInAs("7");
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"cancel", [&] { entry->setCancelled(true); }},
+        {"save a change", [&] {
+             lines->build(serial);
+             dm->AcDaly.edit();
+             entry->save(*lines);
+         }},
+        {"erase", [&] { entry->erase(); }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
+        try {
+            change.change();
+            ADD_FAILURE() << "not refused";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_EQ(error.userMessage(), noRightsMessage());
+        }
+        if (dm->AcDaly.isEditing())
+            dm->AcDaly.cancel();
+        untouched();
+    }
+
+    logInAs("8");
+    entry->setCancelled(true);
+    EXPECT_TRUE(value("SELECT Deleted FROM AcDaly").toBool());
+    EXPECT_DOUBLE_EQ(balance(2101), 0);
+    entry->setCancelled(false);
+    untouched();
+    EXPECT_THROW(entry->erase(), Platform::RuleError);
+    untouched();
 }

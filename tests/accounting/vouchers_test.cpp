@@ -355,6 +355,9 @@ TEST_F(VoucherTest, TheRegisterFiltersItsLines)
     saveReceipt(voucher);
     ChequeRegister chequeRegister(*dm);
     chequeRegister.operate(chequeOf(40), Core::ChequeReturn, Customer, QDate(2026, 4, 5));
+    // Notes holding the characters a LIKE pattern would take for wildcards.
+    db().execute(s("UPDATE Checks SET Ch_Note = CASE WHEN Ch_Amnt1 = 50 THEN 'خصم 50% ref_1' "
+                   "ELSE 'خصم 500 refX1' END"));
 
     struct Case
     {
@@ -388,6 +391,12 @@ TEST_F(VoucherTest, TheRegisterFiltersItsLines)
          }, 2, 90},
         {"name", [](ChequeFilter &f) { f.name = QString::fromUtf8("زب"); }, 2, 90},
         {"other name", [](ChequeFilter &f) { f.name = QString::fromUtf8("مورد"); }, 0, 0},
+        // "%" and "_" typed are the characters typed, not "any text" and "any character".
+        {"note with a percent sign", [](ChequeFilter &f) { f.note = s("50%"); }, 1, 50},
+        {"note with an underscore", [](ChequeFilter &f) { f.note = s("ref_1"); }, 1, 50},
+        {"note of a lone underscore", [](ChequeFilter &f) { f.note = s("_"); }, 1, 50},
+        {"name of a lone percent sign", [](ChequeFilter &f) { f.name = s("%"); }, 0, 0},
+        {"name with a backslash", [](ChequeFilter &f) { f.name = s("\\"); }, 0, 0},
         {"foreign only", [](ChequeFilter &f) { f.currency = ChequeFilter::Currency::ForeignOnly; },
          0, 0},
         {"payments", [](ChequeFilter &f) { f.type = 58; }, 0, 0},

@@ -30,6 +30,7 @@
 #include "tests/core/startupfixture.h"
 #include "tests/support/gridcelllook.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/specialfiles.h"
 #include "tests/support/windowfit.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -48,6 +51,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -758,6 +762,68 @@ TEST_F(AdminWindowsTest, TheDefaultAccountsTypedForACurrencyAreStoredOnLeaving)
         EXPECT_EQ(shownName(grid), s(entry.name));
     }
     again->close();
+}
+
+// The logo's button pressed by keys and a file chosen in its file box: a FIFO named like a
+// picture and a link to /dev/zero are refused at once, the message saying what the file is,
+// and the logo is kept; a real picture becomes the logo.
+TEST_F(AdminWindowsTest, TheLogoRefusesAtOnceAFileThatIsNoRegularFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(s("logo.jpg"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const QString zero = folder.filePath(s("zero.jpg"));
+    ASSERT_TRUE(QFile::link(s("/dev/zero"), zero));
+    const QString real = folder.filePath(s("real.jpg"));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(real, "JPG"));
+
+    Platform::ScriptedMessageService messages;
+    Platform::MessageServiceScope scope(&messages);
+    QPointer<TGroupOptnsf> window = new TGroupOptnsf(*dm1f, *dm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    activate(*window);
+    auto *choose = window->findChild<QPushButton *>(s("BLogo"));
+    ASSERT_TRUE(choose);
+    // Space on the button and `path` chosen in the box; the time it took.
+    const auto chooseByKeys = [&](const QString &path) {
+        QPointer<QTimer> choosing = TestSupport::whenModal<QFileDialog>([path](QFileDialog &box) {
+            box.selectFile(path);
+            static_cast<QDialog &>(box).accept();   // its Open button
+        });
+        const TestSupport::FifoReleaser releaser(fifo);
+        QElapsedTimer clock;
+        clock.start();
+        choose->setFocus();
+        QTest::keyClick(choose, Qt::Key_Space);
+        delete choosing;
+        return clock.elapsed();
+    };
+
+    const struct
+    {
+        QString path;
+        const char *reason;
+    } refused[] = {
+        {fifo, "قناة (FIFO)"},
+        {zero, "جهاز من أجهزة النظام"},
+    };
+    for (const auto &file : refused) {
+        SCOPED_TRACE(file.path.toStdString());
+        messages.clear();
+        EXPECT_LT(chooseByKeys(file.path), 2000);
+        EXPECT_TRUE(window->DBImage1->imageData().isEmpty());
+        EXPECT_TRUE(messages.lastText().contains(s(file.reason)))
+            << messages.lastText().toStdString();
+    }
+    messages.clear();
+    chooseByKeys(real);
+    EXPECT_TRUE(messages.shownTexts().isEmpty())
+        << messages.shownTexts().join(s(" | ")).toStdString();
+    EXPECT_FALSE(window->DBImage1->imageData().isEmpty());
+    window->close();
 }
 
 // The options window worked by keys alone: the keyboard starts in the Arabic header, Tab walks

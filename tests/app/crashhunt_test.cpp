@@ -7,7 +7,8 @@
 // sales bill window (the orders of a person's first day). After each window's stream the company
 // file passes SQLite's integrity check, no transaction is left open, every journal entry
 // balances to the last unit of the local currency and every saved document that posts an entry
-// still has it.
+// still has it, unless the manual entries window cancelled or erased it (after its warning, the
+// one change of a document's entry apart from the document).
 //
 // A crash ends the program: scripts/crashhunt.sh runs this one on the sanitizer build, counts
 // the deaths and goes on from the next stream. Settings come from the environment:
@@ -27,6 +28,7 @@
 #include "admin/menuwindows.h"
 #include "admin/rebuilding.h"
 #include "admin/tfrmmain.h"
+#include "core/journalwriter.h"
 #include "core/tdatamodule1.h"
 #include "core/tfrmpreview.h"
 #include "help/helpkey.h"
@@ -43,6 +45,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -453,6 +456,8 @@ public:
     bool finished() const { return m_finished; }
     int sent() const { return int(m_next); }
     bool everShown() const { return m_everShown; }
+    // The classes of the windows shown since the start (the driven one and those it opened).
+    const QSet<QString> &shownClasses() const { return m_shownClasses; }
     const QStringList &forcedClosed() const { return m_forcedClosed; }
     const QStringList &leftOut() const { return m_leftOut; }
 
@@ -500,6 +505,8 @@ private:
         const QList<QWidget *> open = openWindows();
         if (!open.isEmpty())
             m_everShown = true;
+        for (QWidget *window : open)
+            m_shownClasses.insert(QString::fromLatin1(window->metaObject()->className()));
         if (streamSpent()) {
             if (open.isEmpty()) {
                 m_timer.stop();
@@ -668,6 +675,7 @@ private:
     bool m_posted = false;
     bool m_finished = false;
     bool m_everShown = false;
+    QSet<QString> m_shownClasses;
     int m_escapes = 0;
     int m_closings = 0;
     QStringList m_forcedClosed;
@@ -811,6 +819,7 @@ protected:
         bool shown = false;
         QStringList forcedClosed;
         QStringList leftOut;
+        QSet<QString> shownClasses;
     };
 
     Run runStream(const std::function<void()> &open, const std::vector<Input> &stream)
@@ -835,7 +844,8 @@ protected:
         watchdog.setRunning(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        return Run{driver.sent(), driver.everShown(), driver.forcedClosed(), driver.leftOut()};
+        return Run{driver.sent(), driver.everShown(), driver.forcedClosed(), driver.leftOut(),
+                   driver.shownClasses()};
     }
 
     // The books after a window's stream; `where` names the window, order, seed and stream.
@@ -873,10 +883,20 @@ protected:
             EXPECT_FALSE(entries.value(4).isNull())
                 << "lines of entry " << entries.value(0).toLongLong() << " without its header";
         }
-        // Every saved document that posts an entry still has it (the repair tool's list of
-        // documents without entry). Passed over: a multiple entry (249), whose document and
-        // lines are stored as they are typed and whose entries only its Save writes, and a
-        // document with nothing to post (no lines, no amount), whose entry has no lines.
+        for (const QString &fault : documentsWithoutEntry())
+            ADD_FAILURE() << fault.toStdString();
+    }
+
+    // The saved documents that post an entry and have none (the repair tool's list of
+    // documents without entry), each as the failure to report. Passed over: a multiple entry
+    // (249), whose document and lines are stored as they are typed and whose entries only its
+    // Save writes; a document with nothing to post (no lines, no amount), whose entry has no
+    // lines; and a document whose entry the manual entries window cancelled or erased
+    // (entriesWindowChanges), which that window may do after its warning.
+    QStringList documentsWithoutEntry()
+    {
+        Platform::Connection &books = db();
+        QStringList faults;
         Platform::Statement unposted(books, Admin::DocumentsWithoutEntrySql());
         unposted.bind({{s("Dt1"), QDate(1900, 1, 1)}, {s("Dt2"), QDate(2200, 1, 1)}});
         while (unposted.next()) {
@@ -889,12 +909,51 @@ protected:
                                "+ (SELECT count(*) FROM FbExAcNext WHERE Be_BlSerNo = :s)"),
                              serial)
                     .toInt();
-            if (unposted.value(1).toInt() == 249 || (lines == 0 && total == 0))
+            if (unposted.value(1).toInt() == 249 || (lines == 0 && total == 0)
+                || m_changedInEntriesWindow.contains(unposted.value(5).toLongLong()))
                 continue;
-            ADD_FAILURE() << "document " << unposted.value(0).toString().toStdString() << " "
-                          << unposted.value(2).toLongLong() << " (serial "
-                          << unposted.value(5).toLongLong() << ", total " << total << ", lines "
-                          << lines << ") has no entry";
+            faults.append(QStringLiteral("document %1 %2 (serial %3, total %4, lines %5) has no "
+                                         "entry")
+                              .arg(unposted.value(0).toString())
+                              .arg(unposted.value(2).toLongLong())
+                              .arg(unposted.value(5).toLongLong())
+                              .arg(total)
+                              .arg(lines));
+        }
+        return faults;
+    }
+
+    // The live entries of documents (not cancelled, with lines): entry serial to document.
+    QHash<qint64, qint64> liveDocumentEntries()
+    {
+        QHash<qint64, qint64> entries;
+        Platform::Statement live(db(), s("SELECT Dl_SerNo, Dl_BlSerNo FROM AcDaly WHERE "
+                                         "ifnull(Deleted, 0) = 0 AND ifnull(Dl_BlSerNo, 0) <> 0 "
+                                         "AND EXISTS (SELECT 1 FROM AcTran "
+                                         "WHERE Tr_DlSerNo = Dl_SerNo)"));
+        while (live.next())
+            entries.insert(live.value(0).toLongLong(), live.value(1).toLongLong());
+        return entries;
+    }
+
+    // After a stream in which the windows `shown` were shown: the documents of `before` (the
+    // live entries before the stream) whose entry the manual entries window (TAcKaedF) changed
+    // as only it does, apart from the document: cancelled (the header marked, its lines kept)
+    // or erased (the header and its lines gone). An entry lost in any other way, or while that
+    // window was not shown, is not noted, and the books' check reports it.
+    void entriesWindowChanges(const QHash<qint64, qint64> &before, const QSet<QString> &shown)
+    {
+        if (!shown.contains(s("TAcKaedF")))
+            return;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const Platform::Params entry{{s("e"), it.key()}};
+            const QVariant cancelled =
+                db().scalar(s("SELECT ifnull(Deleted, 0) FROM AcDaly WHERE Dl_SerNo = :e"), entry);
+            const int lines =
+                db().scalar(s("SELECT count(*) FROM AcTran WHERE Tr_DlSerNo = :e"), entry).toInt();
+            const bool erased = !cancelled.isValid() && lines == 0;
+            if (erased || (cancelled.toBool() && lines > 0))
+                m_changedInEntriesWindow.insert(it.value());
         }
     }
 
@@ -938,6 +997,7 @@ protected:
                 progress.startKeys(QString::fromStdString(where));
                 answers.reseed(streamSeed(settings.seed ^ 0xA5A5, order, window.name, stream));
                 answers.clear();
+                const QHash<qint64, qint64> entries = liveDocumentEntries();
                 const Run run = runStream(
                     window.open, randomStream(streamSeed(settings.seed, order, window.name, stream),
                                               settings.keys, words));
@@ -950,6 +1010,7 @@ protected:
                     forced.append(title + s(": ") + closed);
                 for (const QString &name : run.leftOut)
                     leftOut.insert(name);
+                entriesWindowChanges(entries, run.shownClasses);
                 checkBooks(where);
                 progress.line(s("done ") + position + s(" keys ") + QString::number(run.sent)
                               + s(" shown ") + QString::number(run.shown ? 1 : 0)
@@ -980,6 +1041,7 @@ private:
     QList<TestSupport::ProgramWindow> m_windows;
     QString m_companyFile;
     Platform::Connection m_colleague{QStringLiteral("hunt colleague")};
+    QSet<qint64> m_changedInEntriesWindow;   // documents (Bl_SerNo): entriesWindowChanges
     int m_hunted = 0;     // streams run in this order
     int m_notSaved = 0;   // records before a window that were not saved
 };
@@ -1002,4 +1064,44 @@ TEST_F(CrashHunt, EveryWindowAfterAnItemSaved)
 TEST_F(CrashHunt, EveryWindowAfterABillSaved)
 {
     hunt(s("bill"));
+}
+
+// The books' check knows the one way a document's entry may go apart from the document: the
+// manual entries window cancelling or erasing it after its warning. An entry lost in any other
+// way, or while that window was not shown, is still reported.
+TEST_F(CrashHunt, AnEntryLostIsReportedUnlessTheEntriesWindowCancelledOrErasedIt)
+{
+    const auto lastBillsEntry = [this] {
+        before(s("bill"));
+        return db().scalar(s("SELECT Dl_SerNo FROM AcDaly WHERE Dl_BlSerNo = (SELECT "
+                             "max(Bl_SerNo) FROM Fbills WHERE Bl_type = 1)")).toLongLong();
+    };
+    const QSet<QString> entriesWindow{s("TAcKaedF")};
+
+    // Cancelled: reported when the entries window was not shown, passed when it was.
+    const qint64 cancelled = lastBillsEntry();
+    ASSERT_GT(cancelled, 0);
+    EXPECT_TRUE(documentsWithoutEntry().isEmpty());
+    QHash<qint64, qint64> live = liveDocumentEntries();
+    dm->AcKaedMarkDeleted(cancelled, true);
+    entriesWindowChanges(live, {s("TAcmastForm")});
+    EXPECT_EQ(documentsWithoutEntry().size(), 1);
+    entriesWindowChanges(live, entriesWindow);
+    EXPECT_TRUE(documentsWithoutEntry().isEmpty());
+
+    // Erased with its lines, while the window was shown: passed.
+    const qint64 erased = lastBillsEntry();
+    live = liveDocumentEntries();
+    Core::DeleteKaed(erased);
+    entriesWindowChanges(live, entriesWindow);
+    EXPECT_TRUE(documentsWithoutEntry().isEmpty());
+
+    // Lines lost under a header left as it was: reported, the window shown or not.
+    const qint64 lost = lastBillsEntry();
+    live = liveDocumentEntries();
+    db().execute(s("DELETE FROM AcTran WHERE Tr_DlSerNo = :e"), {{s("e"), lost}});
+    entriesWindowChanges(live, entriesWindow);
+    const QStringList faults = documentsWithoutEntry();
+    ASSERT_EQ(faults.size(), 1);
+    EXPECT_TRUE(faults.first().endsWith(s("has no entry"))) << faults.first().toStdString();
 }

@@ -105,6 +105,27 @@ TEST_F(CompanySelectionTest, TypingNarrowsTheListByName)
     EXPECT_EQ(listedNames().size(), 3);
 }
 
+// "%" and "_" typed are looked for as themselves, not as "any text" and "any character".
+TEST_F(CompanySelectionTest, WildcardsTypedAreTheCharactersTyped)
+{
+    dm1f->ADOGroupsUsers.executeScript(s(
+        "INSERT INTO Groups (GCode, GDesc, GPaht, GDrive) VALUES ('4', 'فرع_2 حصة 50%', '', 'C');"
+        "INSERT INTO GroupsUsers (GCode, UCode) VALUES ('4', '1');"));
+    const struct { const char *typed; QStringList names; } cases[] = {
+        {"%", {s("فرع_2 حصة 50%")}},
+        {"_", {s("فرع_2 حصة 50%")}},
+        {"50%", {s("فرع_2 حصة 50%")}},
+        {"مخازن%", {}},
+        {"مخازن_الشمال", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        window->Edit1->clear();
+        type(window->Edit1, s(c.typed));
+        EXPECT_EQ(listedNames(), c.names);
+    }
+}
+
 TEST_F(CompanySelectionTest, AMissingCompanyFileIsReportedAndNothingOpens)
 {
     const QString before = dm1f->ADOAccnt.path();

@@ -166,11 +166,11 @@ TEST(ClockTexts, UnreadableSourcesSayWhy)
         return source.error();
     };
     const QString missing = dir.filePath(u("none.mdb"));
-    EXPECT_EQ(failure(Personnel::MdbPunchReader(missing)), u("الملف غير موجود: ") + missing);
+    EXPECT_EQ(failure(Personnel::MdbPunchReader(missing)), u("الملف غير موجود.\n") + missing);
     EXPECT_EQ(failure(Personnel::MdbPunchReader(notAccess)),
               u("الملف ليس قاعدة بيانات Access مقروءة: ") + notAccess);
     EXPECT_EQ(failure(TextPunchReader(dir.filePath(u("none.txt")))),
-              u("الملف غير موجود: ") + dir.filePath(u("none.txt")));
+              u("الملف غير موجود.\n") + dir.filePath(u("none.txt")));
     EXPECT_TRUE(failure(TextPunchReader(empty)).startsWith(u("الملف فارغ")));
 
     // Text files that are no export of a clock: not one line with an employee, a date, a time
@@ -228,9 +228,12 @@ TEST(ClockTexts, SpecialFilesAreRefusedAtOnce)
                 EXPECT_EQ(handed, 0);
             },
             fifo));
-        EXPECT_EQ(error, (mdb ? u("لا يمكن قراءة الملف: ") : u("ليس ملف حركات عادياً، ولا يقرأ "
-                                                             "البرنامج منه: "))
-                      + path);
+        EXPECT_TRUE(error.startsWith(mdb ? u("الملف المختار ليس قاعدة بيانات من ساعة الدوام "
+                                             "عادياً بل ")
+                                         : u("الملف المختار ليس ملف حركات من ساعة الدوام عادياً "
+                                             "بل ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(u("\n") + path)) << error.toStdString();
     }
 }
 
@@ -249,8 +252,8 @@ TEST(ClockTexts, AnExportTooLargeOrWithALineTooLongIsRefusedUnread)
 
     const struct { const QString &path; QString error; } cases[] = {
         {huge, u("الملف أكبر من أن يكون ملف حركات من ساعة الدوام: 3072 ميغابايت، وأكبر ملف "
-                 "يستورده البرنامج 100 ميغابايت. صدّر الحركات من برنامج الساعة على فترات أقصر "
-                 "واستورد كل ملف على حدة: ") + huge},
+                 "حركات من ساعة الدوام يقرؤه البرنامج 100 ميغابايت. صدّر الحركات من برنامج "
+                 "الساعة على فترات أقصر واستورد كل ملف على حدة.\n") + huge},
         {longLine, u("السطر 2 من الملف أطول من 4096 حرف، وليس هذا في ملف حركات من ساعة الدوام: ")
                        + longLine},
     };

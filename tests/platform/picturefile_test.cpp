@@ -126,7 +126,7 @@ TEST(PictureFileTest, AFileTooLargeForAPictureIsNotRead)
     const PictureFile::Picture picture = PictureFile::read(path);
     EXPECT_LT(TestSupport::peakMemoryKiB() - before, 16 * 1024);
     EXPECT_TRUE(picture.image.isNull());
-    EXPECT_TRUE(picture.refusal.startsWith(QStringLiteral("ملف الصورة كبير جداً")))
+    EXPECT_TRUE(picture.refusal.startsWith(QStringLiteral("الملف أكبر من أن يكون ملف صورة")))
         << picture.refusal.toStdString();
     EXPECT_TRUE(JpegImage::load(path).isNull());
 
