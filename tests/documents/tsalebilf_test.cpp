@@ -360,6 +360,64 @@ TEST_F(TSaleBilFTest, TwoCodesScannedBackToBackMakeTwoLines)
     });
 }
 
+// The milk scanned, the keypad's + or - pressed, then the ruler scanned, each key as it comes
+// (a code whole with its Enter before the window runs, by the keyboard scanner or the serial
+// one): each + or - changes the milk's quantity at the first press, and the ruler always gets a
+// line of its own, never overwriting the milk's barcode; F8 sells both.
+TEST_F(TSaleBilFTest, EveryScanAddsItsItemWhateverTheQuantityKeysBefore)
+{
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_LBAL, M_orgn, M_slpr1) "
+                   "VALUES (32, 'مسطرة', 0, 50, 50, '6281000000055', 3.48)"));
+    const struct
+    {
+        const char *keys;   // + and - on the keypad, in order
+        bool serial;        // the codes from the serial scanner instead of the keyboard
+        double milk;        // the milk's quantity sold
+    } cases[] = {
+        {"++", false, 3}, {"+", false, 2}, {"++-", false, 2}, {"-", false, 1}, {"++", true, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + (c.serial ? " serial" : " keyboard"));
+        withWindow(1, [&](TSaleBilF &window) {
+            window.BNew->click();
+            settle();
+            ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+            // The serial scanner's code comes through the event loop, after the keys before it.
+            auto scan = [&](const char *code) {
+                if (!c.serial) {
+                    TestSupport::queueKeys(s(code) + s("\r"));
+                    return;
+                }
+                TestSupport::settle();
+                scanner.feed(s(code) + s("\r\n"));
+            };
+            scan("6281000000017");
+            for (const char *key = c.keys; *key; ++key)
+                TestSupport::queueKeyStroke(*key == '+' ? Qt::Key_Plus : Qt::Key_Minus,
+                                            QString(QLatin1Char(*key)), Qt::KeypadModifier);
+            scan("6281000000055");
+            TestSupport::settle();
+            TestSupport::queueKey(Qt::Key_F8);
+            TestSupport::settle();
+            EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        });
+        const qint64 sale = value("SELECT max(Bl_SerNo) FROM Fbills").toLongLong();
+        Platform::Statement lines(db(), s("SELECT Or_InvNum, Or_OrigNo, Or_qnt FROM Fborder "
+                                          "WHERE Or_BlSerNo = :s ORDER BY Or_SerNo"));
+        lines.bind({{s("s"), sale}});
+        QStringList sold;
+        while (lines.next())
+            sold << QStringLiteral("%1 %2 %3").arg(lines.value(0).toDouble())
+                        .arg(lines.value(1).toString()).arg(lines.value(2).toDouble());
+        EXPECT_EQ(sold, (QStringList{QStringLiteral("30 6281000000017 %1").arg(c.milk),
+                                     s("32 6281000000055 1")}));
+        EXPECT_NEAR(value("SELECT Bl_pay FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), sale}})
+                        .toDouble(),
+                    c.milk * 116 + 3.48, 1e-9);
+    }
+    expectBooksAgree();
+}
+
 // A cashier's sale of twenty items scanned one straight after another, then F8: twenty lines in
 // the order scanned, the total of all twenty, saved as one bill.
 TEST_F(TSaleBilFTest, TwentyScansMakeATwentyLineSale)
