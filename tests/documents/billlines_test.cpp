@@ -262,22 +262,3 @@ TEST_F(DispatchLinesTest, AStoreAndAnExpiryDateMustBeTheItems)
     dm->fborder.field(s("Or_ExpDate")).setValue(QDate(2027, 1, 31));
     EXPECT_TRUE(m_lines->leave(s("Or_ExpDate")).allowed);
 }
-
-TEST(ScratchProbe, PurchaseReturnPrice) {}
-class ScratchReturn : public PostingTest {};
-TEST_F(ScratchReturn, Probe)
-{
-    db().execute(s("UPDATE Finmast SET M_lprpr = 4.5 WHERE M_NUM = 10"));
-    for (int type : {3, 4}) {
-        startDocument(type, Supplier);
-        dm->BrowseMode = false;
-        Documents::BillLines lines(*dm);
-        Platform::Dataset &line = dm->fborder;
-        line.append();
-        line.field(s("Or_InvNum")).setValue(10);
-        lines.leave(s("Or_InvNum"));
-        std::cerr << "type " << type << " price " << line.field(s("Or_prc")).asFloat() << "\n";
-        line.cancel();
-        Core::DropDocumentEdits();
-    }
-}

@@ -9,6 +9,7 @@
 #include "admin/menuwindows.h"
 #include "core/searchwindows.h"
 #include "platform/keyboard.h"
+#include "platform/rounding.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ protected:
             db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_LBAL, M_orgn, "
                            "M_slpr1, M_SALEAC) VALUES (:n, :name, 0, 500, 500, :b, :p, :a)"),
                          {{s("n"), item.number},
-                          {s("name"), s("صنف ") + QString::number(item.number)},
+                          {s("name"), QString(s("صنف ") + QString::number(item.number))},
                           {s("b"), s(item.barcode)},
                           {s("p"), item.price},
                           // One item books its sales to its own account, line by line.
