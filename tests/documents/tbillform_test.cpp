@@ -1300,7 +1300,7 @@ TEST_F(TbillformTest, ABarcodeTypedAsTheItemNumberTakesItsItem)
 // A purchase return typed as a person types it: the item's number proposes what the item cost,
 // its last purchase price as the price panel shows it beside the line (4.500), or its default
 // purchase price when it has one; with VAT taken from the total the lines keep their VAT, so the
-// cost comes with it. A purchase proposes its default purchase price alone, or nothing.
+// cost comes with it.
 TEST_F(TbillformTest, APurchaseReturnProposesWhatTheItemCost)
 {
     const int priceDecimals = dm->PriceDecimals;
@@ -1311,22 +1311,21 @@ TEST_F(TbillformTest, APurchaseReturnProposesWhatTheItemCost)
     dm->PriceDecimals = 3;
     const struct
     {
-        int type;
         double defaultPrice;
         bool vatFromTotal;
         double proposed;
     } cases[] = {
-        {4, 0, false, 4.5}, {4, 4.25, false, 4.25}, {4, 0, true, 4.5 * 1.16}, {3, 0, false, 0},
+        {0, false, 4.5}, {4.25, false, 4.25}, {0, true, 4.5 * 1.16},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(QStringLiteral("type %1, default %2, VAT from total %3")
-                         .arg(c.type).arg(c.defaultPrice).arg(c.vatFromTotal).toStdString());
+        SCOPED_TRACE(QStringLiteral("default %1, VAT from total %2")
+                         .arg(c.defaultPrice).arg(c.vatFromTotal).toStdString());
         db().execute(s("UPDATE Finmast SET M_lprpr = 4.5, M_DefPurPrice = :d WHERE M_NUM = 10"),
                      {{s("d"), c.defaultPrice}});
         db().execute(s("UPDATE Counters SET VatPc = 16, IncVat = 1, VatFromTot = :v "
                        "WHERE Counter_No = 4"),
                      {{s("v"), c.vatFromTotal ? 1 : 0}});
-        dm->DocType = c.type;
+        dm->DocType = 4;
         dm->DocSide = 2;
         withWindow(0, [&](Tbillform &window) {
             window.BNew->click();

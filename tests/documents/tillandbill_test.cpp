@@ -280,10 +280,6 @@ TEST_F(TillAndBillTest, APriceProposedOnABillIncludesVatAsATypedOneDoes)
         if (dm->finmast.locate(s("M_NUM"), 40))
             dm->SearchPicked = true;
     });
-    const qint64 dispatch = addDocument(20, 7, QDate(2026, 2, 20), Customer);
-    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, "
-                   "Or_total, Or_Flag) VALUES (:d, 40, 3, 2.5, 2.5, 7.5, 2)"),
-                 {{s("d"), dispatch}});
     const struct
     {
         const char *path;
@@ -307,8 +303,16 @@ TEST_F(TillAndBillTest, APriceProposedOnABillIncludesVatAsATypedOneDoes)
             db().execute(s("INSERT INTO SalePrice (AcNum, InNum, SDate, SPrice) "
                            "VALUES (:a, 40, '2026-01-01', :p)"),
                          {{s("a"), Customer}, {s("p"), c.shelf}});
-        dm->OpenBillSerNo = c.tag == 9 ? dispatch : 0;
-        dm->LinkSerNo = dm->OpenBillSerNo;
+        // The customer's dispatch, made only now: an open one is offered on the other bills.
+        qint64 dispatch = 0;
+        if (c.tag == 9) {
+            dispatch = addDocument(20, 7, QDate(2026, 2, 20), Customer);
+            db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, "
+                           "Or_total, Or_Flag) VALUES (:d, 40, 3, 2.5, 2.5, 7.5, 2)"),
+                         {{s("d"), dispatch}});
+        }
+        dm->OpenBillSerNo = dispatch;
+        dm->LinkSerNo = dispatch;
         withWindow<Tbillform>("Tbillform", c.tag, [&](Tbillform &window) {
             if (c.tag == 0) {
                 window.BNew->click();
