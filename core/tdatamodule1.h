@@ -126,8 +126,7 @@ public:
     // -- dataset events: lines
     // Document lines (fborder): the defaults of a new line from its document and type; the
     // item's name, unit, prices, size rule and direction when the item is entered (finmast is
-    // moved to it; a purchase return without the item's default purchase price takes its last
-    // purchase price); the previous pump reading of a fuel-station line; the quantity from the
+    // moved to it); the previous pump reading of a fuel-station line; the quantity from the
     // wholesale quantity, the sizes or the weights. Before every post an empty line (no item,
     // item 0, no quantity, or no pump in the fuel-station window) is discarded: a new one
     // cancelled, a stored one deleted, and the post stops with Platform::Abort. Otherwise the
