@@ -803,15 +803,8 @@ protected:
         dm->DocSide = 1;
         dm->BrowseMode = true;
         dm->NewRecordMode = false;
-        QPointer<QTimer> watch = whenModal<Tbillform>([act](Tbillform &window) {
-            QApplication::setActiveWindow(&window);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-            act(window);
-            if (window.isVisible())
-                window.close();
-        });
-        Admin::openRegisteredWindow(s("Tbillform"), nullptr, tag);
-        delete watch;
+        EXPECT_TRUE(TestSupport::actOnModal<Tbillform>(
+            [tag] { Admin::openRegisteredWindow(s("Tbillform"), nullptr, tag); }, act));
     }
 
     // The keypad's + as the cashier presses it.

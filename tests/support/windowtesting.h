@@ -72,8 +72,9 @@ inline void typeText(QWidget *widget, const QString &text)
     }
 }
 
-// Queues a key press and release that, when its turn comes, goes to whatever window has the
-// keyboard then, through the window system's delivery (a window a modal one blocks gets none).
+// Queues a key press and release (with `modifiers`: the keypad's for its + and -) that, when its
+// turn comes, goes to whatever window has the keyboard then, through the window system's
+// delivery (a window a modal one blocks gets none).
 inline void queueKeyStroke(Qt::Key key, const QString &text,
                            Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
