@@ -27,6 +27,12 @@ constexpr std::array<const char *, 5> LocalLevelPrices{"M_slpr1", "M_slpr2", "M_
 constexpr std::array<const char *, 5> ItemCurrencyLevelPrices{"M_slpr11", "M_slpr22", "M_slpr44",
                                                              "M_slpr55", "M_slpr66"};
 
+// An item's sale price as a line of the current document keeps it; an empty price stays empty.
+QVariant keptPrice(const Platform::Field &price)
+{
+    return price.isNull() ? QVariant() : QVariant(NetOfIncludedVat(price.asFloat()));
+}
+
 } // namespace
 
 bool SetLinePriceListPrice(double account)
@@ -55,14 +61,15 @@ bool SetLinePriceListPrice(double account)
     line.edit();
     const double listPrice = list.value(0).toDouble();
     if (listPrice != 0) {
-        line.field(text("Or_prc")).setValue(listPrice);
+        line.field(text("Or_prc")).setValue(NetOfIncludedVat(listPrice));
     } else {
-        const QVariant first = dm.finmast.field(text("M_slpr1")).value();
+        const QVariant first = keptPrice(dm.finmast.field(text("M_slpr1")));
         line.field(text("Or_prc")).setValue(first);
         line.field(text("Or_prc2")).setValue(first);
     }
     if (line.field(text("Or_order")).asInt() == 1) {
-        line.field(text("Or_descnt")).setValue(list.value(1));
+        // The discount is an amount per unit, given with the price it comes off.
+        line.field(text("Or_descnt")).setValue(NetOfIncludedVat(list.value(1).toDouble()));
         line.field(text("Or_offer")).setValue(list.value(2));
         const double price = line.field(text("Or_prc")).asFloat();
         if (price > 0)
@@ -112,7 +119,7 @@ void SetLineSalePrice()
         column = ItemCurrencyLevelPrices[size_t(level - 1)];
     if (!column)
         return;
-    const QVariant price = items.field(text(column)).value();
+    const QVariant price = keptPrice(items.field(text(column)));
     line.field(text("Or_prc")).setValue(price);
     line.field(text("Or_prc2")).setValue(price);
 }
@@ -123,6 +130,40 @@ void SetSizeFieldsReadOnly()
     const bool sized = line.isActive() && !line.isEmpty() && line.field(text("Or_SnfSize")).asBool();
     for (const char *name : {"Or_Lenght", "Or_Width", "Or_Height", "Or_Cntr"})
         line.field(text(name)).setReadOnly(!sized);
+}
+
+double NetOfIncludedVat(double price)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (dm.VatFromTot || !document.isActive() || document.isEmpty()
+        || document.field(text("Bl_IncVat")).asInt() != 1)
+        return price;
+    const double factor =
+        VatFactorText(document.field(text("Bl_vatpc")).asString()).toDouble();
+    return factor > 0 ? price / factor : price;
+}
+
+void KeepCopiedLinePrices()
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &line = dm.fborder;
+    if (NetOfIncludedVat(1) == 1)
+        return;
+    const bool soldByValue =
+        dm.connection()
+            .scalar(text("SELECT M_QntEqTotOnPrc FROM Finmast WHERE M_NUM = :i"),
+                    {{text("i"), line.field(text("Or_InvNum")).asFloat()}})
+            .toBool();
+    QList<const char *> prices{"Or_prc", "Or_prc2"};
+    if (soldByValue || line.field(text("Or_order")).asInt() == 1)
+        prices.append("Or_descnt");
+    line.edit();
+    for (const char *name : std::as_const(prices)) {
+        Platform::Field &price = line.field(text(name));
+        if (!price.isNull())
+            price.setValue(NetOfIncludedVat(price.asFloat()));
+    }
 }
 
 QString VatFactorText(const QString &percentText)

@@ -213,8 +213,20 @@ void TDataModule1::fborderOr_InvNumChange(Platform::Field &field)
     if (type == 3 || type == 4 || type == 21) {
         const int currency = fbills.field(text("Bl_cur")).asInt();
         const int itemCurrency = item("M_CUR").asInt();
-        const double local = item("M_DefPurPrice").asFloat();
-        const double foreign = item("M_DefPurPrice2").asFloat();
+        double local = item("M_DefPurPrice").asFloat();
+        double foreign = item("M_DefPurPrice2").asFloat();
+        // Goods returned to the supplier go back at what they cost when the item has no default
+        // purchase price: its last purchase price, net of VAT as it is kept, with VAT again
+        // where the lines keep their VAT (VAT taken from the total).
+        if (type == 4) {
+            const double withVat = fbills.field(text("Bl_IncVat")).asInt() == 1 && VatFromTot
+                ? Core::VatFactorText(fbills.field(text("Bl_vatpc")).asString()).toDouble()
+                : 1;
+            if (local <= 0)
+                local = item("M_lprpr").asFloat() * withVat;
+            if (foreign <= 0)
+                foreign = item("M_Lprpr2").asFloat() * withVat;
+        }
         if (local > 0 && currency == 1) {
             set("Or_prc", local);
             set("Or_prc2", local);

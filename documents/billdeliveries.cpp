@@ -3,6 +3,7 @@
 #include "billsave.h"
 #include "documentrules_p.h"
 
+#include "core/lineprices.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -194,7 +195,7 @@ int BillDeliveries::apply(SourcePicks &picks, bool notes)
         bill.post();
 
         const double sourceItem = m_lines.field(text("Or_InvNum")).asFloat();
-        const double sourcePrice = m_lines.field(text("Or_prc")).asFloat();
+        const double sourcePrice = Core::NetOfIncludedVat(m_lines.field(text("Or_prc")).asFloat());
         int merged = -1;
         if (dm.MergeDispatchQty) {
             for (int row = 0; row < lines.recordCount(); ++row) {
@@ -224,8 +225,9 @@ int BillDeliveries::apply(SourcePicks &picks, bool notes)
         lines.field(text("Or_qnt")).setValue(quantity);
         for (const char *name : {"Or_prc", "Or_descnt", "Or_prc2"})
             lines.field(text(name)).setValue(m_lines.field(text(name)).value());
+        Core::KeepCopiedLinePrices();
         lines.field(text("Or_total"))
-            .setValue(m_lines.field(text("Or_prc2")).asFloat() * quantity);
+            .setValue(lines.field(text("Or_prc2")).asFloat() * quantity);
         lines.field(text("Or_InvNo")).setValue(m_lines.field(text("Or_InvNo")).value());
         lines.post();
         picks.lines.append({source, lineSerial});

@@ -184,13 +184,12 @@ BillLineExit BillLines::leave(const QString &field)
             editLine();
             line.field(text("Or_prc")).setValue(m_dm.LinePrice);
             price = m_dm.LinePrice;
-        } else if (price != m_dm.LinePrice && bill.field(text("Bl_IncVat")).asInt() == 1
-                   && !m_dm.VatFromTot) {
-            const double factor = Core::VatFactorText(bill.field(text("Bl_vatpc")).asString())
-                                      .toDouble();
-            if (factor > 0) {
+        } else if (price != m_dm.LinePrice) {
+            // A typed price includes VAT as a proposed one does: kept net of it once.
+            const double kept = Core::NetOfIncludedVat(price);
+            if (kept != price) {
                 editLine();
-                price /= factor;
+                price = kept;
                 line.field(text("Or_prc")).setValue(price);
             }
         }

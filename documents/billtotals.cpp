@@ -2,6 +2,7 @@
 
 #include "documentrules_p.h"
 
+#include "core/documentedits.h"
 #include "core/tdatamodule1.h"
 #include "platform/currentrow.h"
 #include "platform/dataset.h"
@@ -167,9 +168,10 @@ void ApplyBillTotals(std::optional<double> typedPayable)
     input.foreign = currency > 1;
     input.rate = input.foreign ? number("Bl_CurPrice") : 1;
     input.decimals = currencyDecimals(currency);
-    // The point of sale's gross is its lines' totals net of VAT as each line shows them, in
-    // the amount decimals, and as the bill's entry credits them to the sales (Or_total2).
-    const bool shownLines = bill.field(text("Bl_Class")).asInt() == 4;
+    // The gross of the point of sale, and of any bill whose prices include VAT, is its lines'
+    // totals net of VAT as each line shows them, in the amount decimals, and as the bill's
+    // entry credits them to the sales (Or_total2): the same lines sold at the till and on a
+    // bill come to the same gross and VAT.
     const double lineDivisor = input.vatInLines ? 1 + vatPercent / 100 : 1;
     double shownTotal = 0;
     const int total = lines.field(text("Or_total")).index();
@@ -177,6 +179,15 @@ void ApplyBillTotals(std::optional<double> typedPayable)
         const double line = lines.valueAt(row, total).toDouble();
         input.linesTotal += line;
         shownTotal += Platform::roundTo(line / lineDivisor, input.decimals);
+    }
+    bool shownLines = bill.field(text("Bl_Class")).asInt() == 4 || input.pricesIncludeVat;
+    if (shownLines && bill.field(text("Bl_Class")).asInt() != 4 && !Core::DocumentNeverSaved()
+        && !lines.hasHeldEdits()) {
+        // A stored bill whose lines are as stored keeps the gross it was stored with when that
+        // is their total rounded as a whole, as bills were once summed: saved again, it keeps
+        // its amounts and its entry.
+        const double wholeGross = Platform::roundTo(input.linesTotal / lineDivisor, input.decimals);
+        shownLines = number("Bl_total") != wholeGross;
     }
     if (shownLines)
         input.shownLinesTotal = shownTotal;

@@ -20,8 +20,8 @@ struct BillTotalsInput
 {
     double linesTotal = 0;         // the sum of the line totals, not rounded
     // The gross as the lines show it, when the gross is the sum of the lines' totals net of VAT
-    // each rounded to the decimals (the point of sale); without it the gross is linesTotal (net
-    // of VAT) rounded.
+    // each rounded to the decimals (the point of sale, a bill whose prices include VAT);
+    // without it the gross is linesTotal (net of VAT) rounded.
     std::optional<double> shownLinesTotal;
     double discountPercent = 0;    // Bl_redpc; above 0 the discount is the gross times it
     double discountAmount = 0;     // Bl_redam as typed, used when there is no percent
@@ -89,6 +89,9 @@ double BillMinimumCharge();
 // DataModule1->fborder (read from the dataset's rows, so held lines count) and writes them into
 // the bill row, which is left in edit when anything changed (a post or the save writes it).
 // The line being edited is posted first. `typedPayable`: the payable the user just typed.
+// The gross of a point-of-sale bill (class 4) and of a bill whose prices include VAT is its
+// lines' totals as they show them (shownLinesTotal), except that a stored bill whose lines are
+// unchanged keeps a gross that is their total rounded as a whole.
 // Both the handlers of the bill window and the save use this one routine. Refuses a VAT
 // percent outside 0 to 100 with a RuleError, nothing changed.
 void ApplyBillTotals(std::optional<double> typedPayable = std::nullopt);

@@ -181,14 +181,9 @@ BillLineExit DeclarationLines::leave(const QString &field)
     }
     if (is("Or_prc")) {
         const double price = line.field(text("Or_prc")).asFloat();
-        if (dm.fbills.field(text("Bl_IncVat")).asInt() == 1 && !dm.VatFromTot
-            && price != m_price) {
-            const double factor =
-                Core::VatFactorText(dm.fbills.field(text("Bl_vatpc")).asString()).toDouble();
-            if (factor > 0) {
-                edit();
-                line.field(text("Or_prc")).setValue(price / factor);
-            }
+        if (price != m_price && Core::NetOfIncludedVat(price) != price) {
+            edit();
+            line.field(text("Or_prc")).setValue(Core::NetOfIncludedVat(price));
         }
         cellEntered();
     }

@@ -9,6 +9,7 @@
 #include "core/formlockrules.h"
 #include "core/journalwriter.h"
 #include "core/postings.h"
+#include "core/lineprices.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/currentrow.h"
@@ -310,6 +311,7 @@ void CopySourceDocument(qint64 source, const QList<int> &sourceTypes, const QStr
             field.setValue(sourceLines.value(i));
             field.setReadOnly(readOnly);
         }
+        Core::KeepCopiedLinePrices();
         lines.post();
     }
 }

@@ -59,17 +59,6 @@ FuelExit refused(const QString &message, const char *focus)
     return exit;
 }
 
-// The VAT factor that takes VAT out of a typed price: above 1 when prices include VAT and VAT
-// is not taken from the total, else 1.
-double typedPriceFactor(TDataModule1 &dm)
-{
-    Platform::Dataset &bill = dm.fbills;
-    if (bill.field(text("Bl_IncVat")).asInt() != 1 || dm.VatFromTot)
-        return 1;
-    const double factor = Core::VatFactorText(bill.field(text("Bl_vatpc")).asString()).toDouble();
-    return factor > 0 ? factor : 1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- fuel lines
@@ -135,12 +124,8 @@ FuelExit FuelLines::leave(const QString &field)
             return refused(QString(), "Or_InvNum");
         }
         if (item != m_dm.LineItemNo || line.field(text("Or_prc")).isNull()) {
+            // A price taken from the item is kept like a typed one: net of VAT once.
             Core::SetLineSalePrice();
-            // A price taken from the item is a price like a typed one: net of VAT once.
-            const double factor = typedPriceFactor(m_dm);
-            if (factor != 1)
-                line.field(text("Or_prc"))
-                    .setValue(line.field(text("Or_prc")).asFloat() / factor);
             lineTotal();
             exit.totals = true;
         }
@@ -181,10 +166,9 @@ FuelExit FuelLines::leave(const QString &field)
         exit.totals = true;
     }
     if (is(field, "Or_prc") && line.field(text("Or_prc")).asFloat() != m_price) {
-        const double factor = typedPriceFactor(m_dm);
         editLine();
-        if (factor != 1)
-            line.field(text("Or_prc")).setValue(line.field(text("Or_prc")).asFloat() / factor);
+        line.field(text("Or_prc"))
+            .setValue(Core::NetOfIncludedVat(line.field(text("Or_prc")).asFloat()));
         lineTotal();
         exit.totals = true;
     }

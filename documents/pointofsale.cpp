@@ -152,7 +152,7 @@ double includedVatFactor()
 
 double PointOfSaleLinePrice(double price)
 {
-    return module().VatFromTot ? price : price / includedVatFactor();
+    return Core::NetOfIncludedVat(price);
 }
 
 double PointOfSaleItemPrice(const PointOfSaleItem &item, int type)
@@ -166,9 +166,7 @@ void AddPointOfSaleItem(const PointOfSaleItem &item)
 {
     const int type = int(header("Bl_type"));
     Platform::Dataset &lines = openLines();
-    const bool blankInsert = lines.state() == Platform::DatasetState::Insert
-        && lines.field(text("Or_InvNum")).asFloat() == 0;
-    if (!blankInsert) {
+    if (!IsWaitingPointOfSaleLine()) {
         if (lines.isEditing())
             lines.post();
         lines.append();
@@ -210,9 +208,20 @@ void TypePointOfSalePrice(double typed, double previous)
     ApplyBillTotals();
 }
 
+bool IsWaitingPointOfSaleLine()
+{
+    Platform::Dataset &lines = module().fborder;
+    return lines.isActive() && lines.state() == Platform::DatasetState::Insert
+        && lines.field(text("Or_InvNum")).asFloat() == 0;
+}
+
 bool StepPointOfSaleQuantity(int step)
 {
     Platform::Dataset &lines = openLines();
+    // The empty line waiting for the next scan is no line of the sale: the step is the line's
+    // the cashier sees last, the one above it.
+    if (IsWaitingPointOfSaleLine())
+        lines.cancel();
     if (lineIsEmpty(lines) || step == 0)
         return false;
     const double rounded = std::nearbyint(lines.field(text("Or_qnt")).asFloat());
@@ -282,8 +291,7 @@ void SavePointOfSale(Core::TAcntKaed &kaed)
     dm.DocType = type;
     Platform::Dataset &lines = openLines();
     // The empty line the cursor waits on for the next scan is no line of the bill.
-    if (lines.state() == Platform::DatasetState::Insert
-        && lines.field(text("Or_InvNum")).asFloat() == 0)
+    if (IsWaitingPointOfSaleLine())
         lines.cancel();
     if (lines.isEditing())
         lines.checkBrowseMode();

@@ -81,9 +81,15 @@ bool ScanPointOfSaleCode(const QString &code);
 // Nothing changes when `typed` equals `previous` (the price the line had).
 void TypePointOfSalePrice(double typed, double previous);
 
+// Whether the current line is the empty line the cursor waits on for the next scan: a line
+// being added that has no item yet.
+bool IsWaitingPointOfSaleLine();
+
 // +1 (`step` 1) or -1 (`step` -1) on the current line: the quantity rounded to a whole number
 // (half to even), plus or minus one; a quantity of 1 is not lowered. The net price and total
-// follow, then the totals. False when nothing changed (no line, or 1 lowered).
+// follow, then the totals. On the empty line waiting for the next scan the step is the last
+// line's (the waiting line is given up; the window opens it again). False when nothing changed
+// (no line, or 1 lowered).
 bool StepPointOfSaleQuantity(int step);
 
 // The amount to pay typed by the user: the discount that brings the bill to it (with no discount

@@ -12,6 +12,7 @@
 #include "core/fixedaccounts.h"
 #include "core/postings.h"
 #include "core/reportoptions.h"
+#include "core/lineprices.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -304,9 +305,11 @@ int PullTableOrders(SourcePicks &picks)
         lines.field(text("Or_InvNum")).setValue(it.key());
         for (auto value = source.values.constBegin(); value != source.values.constEnd(); ++value)
             lines.field(value.key()).setValue(value.value());
+        // The orders keep the menu's prices as shown; the bill keeps them as it keeps a price.
+        Core::KeepCopiedLinePrices();
         lines.field(text("Or_qnt")).setValue(it.value());
         lines.field(text("Or_total"))
-            .setValue(source.values.value(text("Or_prc2")).toDouble() * it.value());
+            .setValue(lines.field(text("Or_prc2")).asFloat() * it.value());
         lines.field(text("Or_Flag")).setValue(0);   // the orders moved the stock
         lines.post();
         ++added;
@@ -366,10 +369,14 @@ void AddMenuItem(double item)
     lines.field(text("Or_InvNum")).setValue(qint64(item));
     lines.field(text("Or_desc")).setValue(row.value(0));
     lines.field(text("Or_qnt")).setValue(1);
-    lines.field(text("Or_prc")).setValue(row.value(1).toDouble());
-    lines.field(text("Or_prc2")).setValue(row.value(1).toDouble());
+    // An order keeps the menu's price as shown; a bill keeps it as it keeps a typed price (net
+    // of VAT when its prices include VAT).
+    const double price = header("Bl_type") == 1 ? Core::NetOfIncludedVat(row.value(1).toDouble())
+                                                : row.value(1).toDouble();
+    lines.field(text("Or_prc")).setValue(price);
+    lines.field(text("Or_prc2")).setValue(price);
     lines.field(text("Or_descnt")).setValue(0);
-    lines.field(text("Or_total")).setValue(row.value(1).toDouble());
+    lines.field(text("Or_total")).setValue(price);
     lines.post();
     if (header("Bl_type") == 1)
         ApplyBillTotals();

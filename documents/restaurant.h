@@ -75,7 +75,8 @@ void StartRestaurantDocument();
 
 // Pulls the open orders of the current bill's hall and table into the bill, when it has no
 // lines yet: one line per item with the summed quantity, the other values from the item's line
-// in the earliest order; those lines move no stock (Or_Flag 0). The header takes the first
+// in the earliest order, its prices kept as the bill keeps prices (Core::KeepCopiedLinePrices);
+// those lines move no stock (Or_Flag 0). The header takes the first
 // order's serial (Bl_order), account, name, address and waiter, and the account's discount
 // percent; the notes list "طلبية " and each order's number. The order lines go to `picks`, so
 // that the bill's save marks the orders consumed in its transaction (nothing is marked before).
@@ -94,7 +95,8 @@ QList<MenuItem> MenuGroups();
 QList<MenuItem> MenuGroupItems(double group);
 
 // Adds one unit of item `item` to the current document as a new line at its first sale price
-// (M_slpr1, whatever the account's price list says).
+// (M_slpr1, whatever the account's price list says): an order keeps it as shown, a bill as it
+// keeps a typed price (Core::NetOfIncludedVat).
 void AddMenuItem(double item);
 
 // Sets the current bill's payment kind (Bl_HPay: 0 credit, 1 cash, 2 card) and its payment

@@ -443,11 +443,16 @@ void TSaleBilF::waitForNextScan()
     Bsave->setEnabled(true);
     if (!linesEditable())
         return;
+    WwDbGrid1->setFocus();
+    openWaitingLine();
+}
+
+void TSaleBilF::openWaitingLine()
+{
     // At once: the next code may already be on its way, and it is the next line's.
     Platform::Dataset &lines = DataModule1->fborder;
     if (!lines.isEditing())
         lines.append();
-    WwDbGrid1->setFocus();
     if (!WwDbGrid1->setCurrentField(s("Or_OrigNo")))
         WwDbGrid1->setCurrentField(s("Or_desc"));
     m_keyboardScanner->refresh();
@@ -526,19 +531,25 @@ void TSaleBilF::LineGridDblClick()
 
 void TSaleBilF::BitBtn3Click()
 {
-    if (!linesEditable() || !hasLines())
-        return;
-    WwDbGrid1->commitEditor();
-    Documents::StepPointOfSaleQuantity(1);
-    showLineCount();
+    stepQuantity(1);
 }
 
 void TSaleBilF::BitBtn2Click()
 {
+    stepQuantity(-1);
+}
+
+void TSaleBilF::stepQuantity(int step)
+{
     if (!linesEditable() || !hasLines())
         return;
     WwDbGrid1->commitEditor();
-    Documents::StepPointOfSaleQuantity(-1);
+    // On the line waiting for the next scan the step is the last scanned line's, and the
+    // cursor waits on a fresh line again.
+    const bool waiting = Documents::IsWaitingPointOfSaleLine();
+    Documents::StepPointOfSaleQuantity(step);
+    if (waiting)
+        openWaitingLine();
     showLineCount();
 }
 
@@ -580,6 +591,15 @@ bool TSaleBilF::eventFilter(QObject *watched, QEvent *event)
             }
             if (key->key() == Qt::Key_F9 && key->modifiers() == Qt::NoModifier)
                 return true;
+            // A code typed into the barcode of a line that has its item is another item's: the
+            // line keeps its own, and the code starts a new line.
+            if (watched == WwDbGrid1 && !key->text().isEmpty() && key->text().at(0).isPrint()
+                && linesEditable() && is(WwDbGrid1->currentFieldName(), "Or_OrigNo")
+                && hasLines() && DataModule1->fborder.field(s("Or_InvNum")).asFloat() != 0)
+                Platform::runReportingErrors([this] {
+                    DataModule1->fborder.checkBrowseMode();
+                    openWaitingLine();
+                });
         }
         if (watched == ItemsGrid && !key->text().isEmpty()
             && (key->text().at(0).isPrint() || key->key() == Qt::Key_Backspace)) {

@@ -82,6 +82,10 @@ private:
     void BDelClick();
     void DBEdit3Exit();
     void waitForNextScan();
+    // A fresh line for the next scan, its barcode current (the keyboard stays where it is).
+    void openWaitingLine();
+    // +1 or -1 on the current line (the buttons and keys).
+    void stepQuantity(int step);
     // The column a line starts in: the barcode's, or the first shown while it is hidden.
     QString entryColumnField() const;
     void showScannerNote(const QString &note);

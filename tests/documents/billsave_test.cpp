@@ -107,6 +107,43 @@ TEST_F(BillSaveTest, ResaveKeepsAPointOfSaleBillsClass)
     expectBooksAgree();
 }
 
+// A bill whose prices include VAT stored when such a bill's gross was its lines' total rounded
+// as a whole (28.92, where its five lines show 28.93): saved again by the maintenance tools it
+// keeps that gross, its VAT and its payable, and its entry books them.
+TEST_F(BillSaveTest, ResaveKeepsTheGrossAVatInclusiveBillWasStoredWith)
+{
+    dm->VatFromTot = false;
+    startDocument(1, Customer);
+    Documents::LoadBillAccounts();
+    setColumn("Bl_IncVat", 1);
+    setColumn("Bl_vatpc", 16);
+    dm->fbills.post();
+    // Shelf prices with VAT, kept net of it.
+    const std::pair<double, double> sold[] = {{3, 2.5}, {2, 1.25}, {1, 7.75}, {4, 0.95}, {1, 12}};
+    for (const auto &[quantity, price] : sold)
+        addLine(quantity, price / 1.16, 2, 20);
+    Core::TAcntKaed kaed;
+    Documents::SaveBill(kaed);
+    const qint64 bill = current();
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_total"), 28.93);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_vatam"), 4.62);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay"), 33.55);
+    // As the bill was stored before: gross 28.92 and VAT 4.63.
+    db().execute(s("UPDATE Fbills SET Bl_total = 28.92, Bl_total2 = 28.92, Bl_ntotal = 28.92, "
+                   "Bl_ntotal2 = 28.92, Bl_vatam = 4.63, Bl_vatam2 = 4.63 WHERE Bl_SerNo = :s"),
+                 {{s("s"), bill}});
+    dm->fbills.requery();
+    dm->BrowseMode = true;
+
+    EXPECT_EQ(Documents::ResaveBill(bill), std::nullopt);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_total"), 28.92);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_ntotal2"), 28.92);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_vatam"), 4.63);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay"), 33.55);
+    expectLines(bill, {{Customer, 1, 33.55}, {Vat, 2, 4.63}, {Sales, 2, 28.92}});
+    expectBooksAgree();
+}
+
 TEST_F(BillSaveTest, ResaveReturnsTheRefusalInsteadOfShowingIt)
 {
     const qint64 bill = addDocument(1, 5, QDate(2026, 3, 1), 0);

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -1293,6 +1294,49 @@ TEST_F(TbillformTest, ABarcodeTypedAsTheItemNumberTakesItsItem)
             EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), c.price);
             EXPECT_TRUE(typingInLines(window));
             EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_unit"));
+        });
+    }
+}
+
+// A purchase return typed as a person types it: the item's number proposes what the item cost,
+// its last purchase price as the price panel shows it beside the line (4.500), or its default
+// purchase price when it has one; with VAT taken from the total the lines keep their VAT, so the
+// cost comes with it.
+TEST_F(TbillformTest, APurchaseReturnProposesWhatTheItemCost)
+{
+    const int priceDecimals = dm->PriceDecimals;
+    const auto restore = qScopeGuard([this, priceDecimals] {
+        dm->PriceDecimals = priceDecimals;
+        db().execute(s("UPDATE Counters SET VatFromTot = 0, IncVat = 0 WHERE Counter_No = 4"));
+    });
+    dm->PriceDecimals = 3;
+    const struct
+    {
+        double defaultPrice;
+        bool vatFromTotal;
+        double proposed;
+    } cases[] = {
+        {0, false, 4.5}, {4.25, false, 4.25}, {0, true, 4.5 * 1.16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("default %1, VAT from total %2")
+                         .arg(c.defaultPrice).arg(c.vatFromTotal).toStdString());
+        db().execute(s("UPDATE Finmast SET M_lprpr = 4.5, M_DefPurPrice = :d WHERE M_NUM = 10"),
+                     {{s("d"), c.defaultPrice}});
+        db().execute(s("UPDATE Counters SET VatPc = 16, IncVat = 1, VatFromTot = :v "
+                       "WHERE Counter_No = 4"),
+                     {{s("v"), c.vatFromTotal ? 1 : 0}});
+        dm->DocType = 4;
+        dm->DocSide = 2;
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            queueKeys(QString::number(Supplier, 'f', 0) + s("\r\r10\r"));
+            settle();
+            Platform::Dataset &line = dm->fborder;
+            ASSERT_EQ(line.recordCount(), 1) << messagesShown().toStdString();
+            EXPECT_NEAR(line.field(s("Or_prc")).asFloat(), c.proposed, 1e-9);
+            EXPECT_EQ(window.Label24->text(), s("4.500"));
         });
     }
 }

@@ -1,4 +1,6 @@
+#include "documents/billsave.h"
 #include "documents/documentwindows.h"
+#include "documents/tbillform.h"
 #include "documents/tsalebilf.h"
 #include "pointofsalefixture.h"
 #include "saletotalswhole.h"
@@ -19,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
+#include "platform/rounding.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -360,6 +363,64 @@ TEST_F(TSaleBilFTest, TwoCodesScannedBackToBackMakeTwoLines)
     });
 }
 
+// The milk scanned, the keypad's + or - pressed, then the ruler scanned, each key as it comes
+// (a code whole with its Enter before the window runs, by the keyboard scanner or the serial
+// one): each + or - changes the milk's quantity at the first press, and the ruler always gets a
+// line of its own, never overwriting the milk's barcode; F8 sells both.
+TEST_F(TSaleBilFTest, EveryScanAddsItsItemWhateverTheQuantityKeysBefore)
+{
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_LBAL, M_orgn, M_slpr1) "
+                   "VALUES (32, 'مسطرة', 0, 50, 50, '6281000000055', 3.48)"));
+    const struct
+    {
+        const char *keys;   // + and - on the keypad, in order
+        bool serial;        // the codes from the serial scanner instead of the keyboard
+        double milk;        // the milk's quantity sold
+    } cases[] = {
+        {"++", false, 3}, {"+", false, 2}, {"++-", false, 2}, {"-", false, 1}, {"++", true, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + (c.serial ? " serial" : " keyboard"));
+        withWindow(1, [&](TSaleBilF &window) {
+            window.BNew->click();
+            settle();
+            ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+            // The serial scanner's code comes through the event loop, after the keys before it.
+            auto scan = [&](const char *code) {
+                if (!c.serial) {
+                    TestSupport::queueKeys(s(code) + s("\r"));
+                    return;
+                }
+                TestSupport::settle();
+                scanner.feed(s(code) + s("\r\n"));
+            };
+            scan("6281000000017");
+            for (const char *key = c.keys; *key; ++key)
+                TestSupport::queueKeyStroke(*key == '+' ? Qt::Key_Plus : Qt::Key_Minus,
+                                            QString(QLatin1Char(*key)), Qt::KeypadModifier);
+            scan("6281000000055");
+            TestSupport::settle();
+            TestSupport::queueKey(Qt::Key_F8);
+            TestSupport::settle();
+            EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        });
+        const qint64 sale = value("SELECT max(Bl_SerNo) FROM Fbills").toLongLong();
+        Platform::Statement lines(db(), s("SELECT Or_InvNum, Or_OrigNo, Or_qnt FROM Fborder "
+                                          "WHERE Or_BlSerNo = :s ORDER BY Or_SerNo"));
+        lines.bind({{s("s"), sale}});
+        QStringList sold;
+        while (lines.next())
+            sold << QStringLiteral("%1 %2 %3").arg(lines.value(0).toDouble())
+                        .arg(lines.value(1).toString()).arg(lines.value(2).toDouble());
+        EXPECT_EQ(sold, (QStringList{QStringLiteral("30 6281000000017 %1").arg(c.milk),
+                                     s("32 6281000000055 1")}));
+        EXPECT_NEAR(value("SELECT Bl_pay FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), sale}})
+                        .toDouble(),
+                    c.milk * 116 + 3.48, 1e-9);
+    }
+    expectBooksAgree();
+}
+
 // A cashier's sale of twenty items scanned one straight after another, then F8: twenty lines in
 // the order scanned, the total of all twenty, saved as one bill.
 TEST_F(TSaleBilFTest, TwentyScansMakeATwentyLineSale)
@@ -671,6 +732,316 @@ TEST_F(TSaleBilFTest, TheReceiptPrintsTheNetPriceAsTheTillShowsIt)
         EXPECT_EQ(dm->fborder.field(s("Or_prc2")).displayFormat(), kept);
     }
 }
+
+namespace {
+
+// A stationer's shelf: each item's number, barcode and price with VAT.
+struct ShelfItem
+{
+    double number;
+    const char *barcode;
+    double price;
+};
+constexpr ShelfItem Shelf[] = {
+    {40, "6281000000040", 2.50}, {41, "6281000000041", 1.25}, {42, "6281000000042", 7.75},
+    {43, "6281000000043", 0.95}, {44, "6281000000044", 12.00},
+};
+
+// A line of a sale: the item and how many.
+struct Sold
+{
+    double item;
+    int quantity;
+};
+
+const ShelfItem &shelfItem(double number)
+{
+    for (const ShelfItem &item : Shelf)
+        if (item.number == number)
+            return item;
+    return Shelf[0];
+}
+
+// The amounts a saved sale stores.
+struct SaleAmounts
+{
+    double gross = 0, vat = 0, payable = 0, gross2 = 0, vat2 = 0, payable2 = 0;
+};
+
+} // namespace
+
+// A type whose prices include 16 % VAT, with no VAT from the total: the same items sold at the
+// till (scanned) and on a bill (their numbers typed) through the two windows.
+class TillAndBillTest : public TSaleBilFTest
+{
+protected:
+    void SetUp() override
+    {
+        TSaleBilFTest::SetUp();
+        db().execute(s("UPDATE Counters SET IncVat = 1 WHERE Counter_No IN (1, 2, 3, 4)"));
+        for (const ShelfItem &item : Shelf)
+            db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_LBAL, M_orgn, "
+                           "M_slpr1, M_SALEAC) VALUES (:n, :name, 0, 500, 500, :b, :p, :a)"),
+                         {{s("n"), item.number},
+                          {s("name"), QString(s("صنف ") + QString::number(item.number))},
+                          {s("b"), s(item.barcode)},
+                          {s("p"), item.price},
+                          // One item books its sales to its own account, line by line.
+                          {s("a"), item.number == 42 ? QVariant(ItemSales) : QVariant()}});
+    }
+
+    void TearDown() override
+    {
+        Core::SearchWindows::setItemSearch({});
+        TSaleBilFTest::TearDown();
+    }
+
+    // Opens the bill window for sales bills with `tag` and runs `act` on it once it shows.
+    void withBill(int tag, const std::function<void(Tbillform &)> &act)
+    {
+        dm->DocType = 1;
+        dm->DocSide = 1;
+        dm->BrowseMode = true;
+        dm->NewRecordMode = false;
+        EXPECT_TRUE(TestSupport::actOnModal<Tbillform>(
+            [tag] { Admin::openRegisteredWindow(s("Tbillform"), nullptr, tag); }, act));
+    }
+
+    // The keypad's + as the cashier presses it.
+    static void queuePlus()
+    {
+        TestSupport::queueKeyStroke(Qt::Key_Plus, s("+"), Qt::KeypadModifier);
+    }
+
+    // The sale scanned at the till: each item's barcode and Enter as the scanner sends it, the
+    // keypad's + for each unit more; a quantity of more than ten typed on the line instead. F8.
+    qint64 sellAtTheTill(const std::vector<Sold> &sale)
+    {
+        withWindow(1, [&](TSaleBilF &window) {
+            window.BNew->click();
+            TestSupport::settle();
+            ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+            for (const Sold &sold : sale) {
+                TestSupport::queueKeys(s(shelfItem(sold.item).barcode) + s("\r"));
+                if (sold.quantity <= 10) {
+                    for (int unit = 1; unit < sold.quantity; ++unit)
+                        queuePlus();
+                    TestSupport::settle();
+                    continue;
+                }
+                TestSupport::settle();
+                TestSupport::queueKey(Qt::Key_Up);
+                TestSupport::settle();
+                ASSERT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), sold.item);
+                window.WwDbGrid1->setCurrentField(s("Or_qnt"));
+                TestSupport::queueKeys(QString::number(sold.quantity) + s("\r"));
+                TestSupport::settle();
+            }
+            TestSupport::queueKey(Qt::Key_F8);
+            TestSupport::settle();
+            EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        });
+        return lastSale();
+    }
+
+    // The same sale typed on a bill: the customer, then each item's number, its unit passed, its
+    // quantity and its price as proposed, Enter by Enter to the next line. F8.
+    qint64 sellOnABill(const std::vector<Sold> &sale)
+    {
+        withBill(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            TestSupport::queueKeys(QString::number(Customer, 'f', 0) + s("\r\r"));
+            TestSupport::settle();
+            int toNextLine = 0;
+            for (size_t i = 0; i < sale.size(); ++i) {
+                TestSupport::queueKeys(QString::number(sale[i].item) + s("\r\r")
+                          + QString::number(sale[i].quantity) + s("\r"));
+                TestSupport::settle();
+                if (i + 1 == sale.size())
+                    break;
+                // The Enters from the quantity to the next line's item, counted on the first.
+                if (toNextLine == 0) {
+                    const int lines = dm->fborder.recordCount();
+                    while (toNextLine < 12 && dm->fborder.recordCount() == lines) {
+                        TestSupport::queueKeys(s("\r"));
+                        TestSupport::settle();
+                        ++toNextLine;
+                    }
+                } else {
+                    TestSupport::queueKeys(QString(toNextLine, u'\r'));
+                    TestSupport::settle();
+                }
+                ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+            }
+            TestSupport::queueKey(Qt::Key_F8);
+            TestSupport::settle();
+            EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        });
+        return lastSale();
+    }
+
+    qint64 lastSale()
+    {
+        return value("SELECT max(Bl_SerNo) FROM Fbills WHERE Bl_type = 1").toLongLong();
+    }
+
+    SaleAmounts amounts(qint64 serial)
+    {
+        Platform::Statement row(db(), s("SELECT Bl_total, Bl_vatam, Bl_pay, Bl_total2, "
+                                        "Bl_vatam2, Bl_pay2 FROM Fbills WHERE Bl_SerNo = :s"));
+        row.bind({{s("s"), serial}});
+        EXPECT_TRUE(row.next());
+        return {row.value(0).toDouble(), row.value(1).toDouble(), row.value(2).toDouble(),
+                row.value(3).toDouble(), row.value(4).toDouble(), row.value(5).toDouble()};
+    }
+
+    // The sale's entry: its debits less its credits, to the last unit of `decimals`.
+    double entryImbalance(qint64 serial, int decimals)
+    {
+        double difference = 0;
+        for (const Line &line : entryLines(serial))
+            difference += line.side == 1 ? line.amount : -line.amount;
+        return Platform::roundTo(difference, decimals + 3);
+    }
+
+};
+
+// A hundred pens at a shelf price of 2.50, and a mixed sale of five lines, with VAT included at
+// 16 %: the bill charges what the till charges, gross, VAT and payable alike (100 x 2.50 is
+// 250.00: 215.52 and VAT 34.48, not 250.00 and 40.00 on top), in two and in three decimals, and
+// each sale's entry balances to the last unit.
+TEST_F(TillAndBillTest, TheSameSaleCostsTheSameAtTheTillAndOnABill)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<Sold> sale;
+        int decimals;
+        std::optional<SaleAmounts> expected;
+    } cases[] = {
+        {"100 pens", {{40, 100}}, 2, SaleAmounts{215.52, 34.48, 250, 215.52, 34.48, 250}},
+        {"100 pens", {{40, 100}}, 3, SaleAmounts{215.517, 34.483, 250, 215.517, 34.483, 250}},
+        {"five lines", {{40, 3}, {41, 2}, {42, 1}, {43, 4}, {44, 1}}, 2, std::nullopt},
+        {"five lines", {{40, 3}, {41, 2}, {42, 1}, {43, 4}, {44, 1}}, 3, std::nullopt},
+    };
+    const int localDecimals = dm->LocalDecimals;
+    const int priceDecimals = dm->PriceDecimals;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.decimals) + " decimals");
+        useSaleDecimals(*dm, c.decimals);
+        m_messages.clear();
+        const qint64 till = sellAtTheTill(c.sale);
+        const qint64 bill = sellOnABill(c.sale);
+        ASSERT_NE(till, bill);
+        const SaleAmounts atTill = amounts(till);
+        const SaleAmounts onBill = amounts(bill);
+        double shelf = 0;
+        for (const Sold &sold : c.sale)
+            shelf += shelfItem(sold.item).price * sold.quantity;
+        for (const SaleAmounts &sale : {atTill, onBill}) {
+            EXPECT_DOUBLE_EQ(sale.payable, Platform::roundTo(shelf, c.decimals));
+            EXPECT_DOUBLE_EQ(sale.payable2, sale.payable);
+            EXPECT_DOUBLE_EQ(Platform::roundTo(sale.gross + sale.vat, c.decimals), sale.payable);
+        }
+        EXPECT_DOUBLE_EQ(onBill.gross, atTill.gross);
+        EXPECT_DOUBLE_EQ(onBill.vat, atTill.vat);
+        EXPECT_DOUBLE_EQ(onBill.gross2, atTill.gross2);
+        EXPECT_DOUBLE_EQ(onBill.vat2, atTill.vat2);
+        if (c.expected) {
+            EXPECT_DOUBLE_EQ(onBill.gross, c.expected->gross);
+            EXPECT_DOUBLE_EQ(onBill.vat, c.expected->vat);
+        }
+        for (const qint64 sale : {till, bill}) {
+            EXPECT_FALSE(entryLines(sale).empty());
+            EXPECT_EQ(entryImbalance(sale, c.decimals), 0);
+        }
+        // Every line's price is kept net of VAT once: its local price and total add up to the
+        // gross.
+        EXPECT_DOUBLE_EQ(value("SELECT round(total(Or_total2), 3) FROM Fborder "
+                               "WHERE Or_BlSerNo = :s", {{s("s"), bill}}).toDouble(),
+                         onBill.gross2);
+    }
+    dm->LocalDecimals = localDecimals;
+    dm->PriceDecimals = priceDecimals;
+}
+
+// Three pens on a bill whose prices include VAT, their price proposed on every path a line
+// takes one: the item's number typed, its barcode typed as the number, the item picked from the
+// search, the customer's price list, the unit retyped before the quantity, the line copied from
+// a dispatch. Each line keeps the proposed price net of VAT once, as a typed price is kept, and
+// the bill asks the shelf price times three; re-saved by the maintenance tools, it keeps every
+// amount it was saved with.
+TEST_F(TillAndBillTest, APriceProposedOnABillIncludesVatAsATypedOneDoes)
+{
+    Core::SearchWindows::setItemSearch([this] {
+        if (dm->finmast.locate(s("M_NUM"), 40))
+            dm->SearchPicked = true;
+    });
+    const struct
+    {
+        const char *path;
+        const char *keys;    // typed on the bill's first line
+        int tag = 0;         // 9: the bill made from the dispatch
+        double shelf = 2.5;  // the price with VAT the customer pays for each
+        bool priceList = false;
+    } cases[] = {
+        {"number", "40\r\r3\r\r"},
+        {"barcode", "6281000000040\r\r3\r\r"},
+        {"search", "\r\r3\r\r"},
+        {"price list", "40\r\r3\r\r", 0, 2.3, true},
+        {"unit", "40\rعلبة\r3\r\r"},
+        {"dispatch", "", 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        m_messages.clear();
+        db().execute(s("DELETE FROM SalePrice"));
+        if (c.priceList)
+            db().execute(s("INSERT INTO SalePrice (AcNum, InNum, SDate, SPrice) "
+                           "VALUES (:a, 40, '2026-01-01', :p)"),
+                         {{s("a"), Customer}, {s("p"), c.shelf}});
+        // The customer's dispatch, made only now: an open one is offered on the other bills.
+        qint64 dispatch = 0;
+        if (c.tag == 9) {
+            dispatch = addDocument(20, 7, QDate(2026, 2, 20), Customer);
+            db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, "
+                           "Or_total, Or_Flag) VALUES (:d, 40, 3, 2.5, 2.5, 7.5, 2)"),
+                         {{s("d"), dispatch}});
+        }
+        dm->OpenBillSerNo = dispatch;
+        dm->LinkSerNo = dispatch;
+        withBill(c.tag, [&](Tbillform &window) {
+            if (c.tag == 0) {
+                window.BNew->click();
+                window.DbeAcNum->setFocus();
+                TestSupport::queueKeys(QString::number(Customer, 'f', 0) + s("\r\r")
+                                       + QString::fromUtf8(c.keys));
+                TestSupport::settle();
+            }
+            Platform::Dataset &line = dm->fborder;
+            ASSERT_EQ(line.recordCount(), 1) << messagesShown().toStdString();
+            EXPECT_EQ(line.field(s("Or_InvNum")).asFloat(), 40);
+            EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), c.shelf / 1.16);
+            EXPECT_DOUBLE_EQ(line.field(s("Or_qnt")).asFloat(), 3);
+            window.Bsave->click();
+            EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        });
+        const qint64 bill = lastSale();
+        const SaleAmounts saved = amounts(bill);
+        EXPECT_DOUBLE_EQ(saved.payable, Platform::roundTo(c.shelf * 3, 2));
+        EXPECT_DOUBLE_EQ(saved.gross, Platform::roundTo(c.shelf * 3 / 1.16, 2));
+        const std::vector<Line> entry = entryLines(bill);
+        EXPECT_EQ(Documents::ResaveBill(bill), std::nullopt);
+        const SaleAmounts resaved = amounts(bill);
+        EXPECT_DOUBLE_EQ(resaved.gross, saved.gross);
+        EXPECT_DOUBLE_EQ(resaved.vat, saved.vat);
+        EXPECT_DOUBLE_EQ(resaved.payable, saved.payable);
+        expectLines(bill, entry);
+    }
+    expectBooksAgree();
+}
+
 
 // The till of the company the first run makes, driven as a newcomer drives it from the README:
 // nothing set in its options, one item put in the ready item group with its barcode.

@@ -72,20 +72,22 @@ inline void typeText(QWidget *widget, const QString &text)
     }
 }
 
-// Queues a key press and release that, when its turn comes, goes to whatever window has the
-// keyboard then, through the window system's delivery (a window a modal one blocks gets none).
-inline void queueKeyStroke(Qt::Key key, const QString &text)
+// Queues a key press and release (with `modifiers`: the keypad's for its + and -) that, when its
+// turn comes, goes to whatever window has the keyboard then, through the window system's
+// delivery (a window a modal one blocks gets none).
+inline void queueKeyStroke(Qt::Key key, const QString &text,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMetaObject::invokeMethod(
         qApp,
-        [key, text] {
+        [key, text, modifiers] {
             QWindow *window = QGuiApplication::focusWindow();
             if (!window && QApplication::activeWindow())
                 window = QApplication::activeWindow()->windowHandle();
             if (!window)
                 return;
-            QTest::sendKeyEvent(QTest::Press, window, key, text, Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, window, key, text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Press, window, key, text, modifiers);
+            QTest::sendKeyEvent(QTest::Release, window, key, text, modifiers);
         },
         Qt::QueuedConnection);
 }
