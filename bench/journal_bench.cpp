@@ -3,7 +3,11 @@
 // account holding 100,000 of them, beside the same work done with SQLite directly in the same
 // run:
 //   PostEntry20       a new document's 20-line entry: header, lines, 20 accounts re-balanced,
-//                     one transaction (BareEntry20: the same statements through SQLite alone)
+//                     one transaction (BareEntry20: the same entry through SQLite alone, each
+//                     account's stored figures moved by its lines; the answer, every stored
+//                     figure of the accounts and of their groups with the entry, is checked on
+//                     one more entry posted by both); DAFATIR_BENCH_BIG_LINES=1000000 gives the
+//                     big account that many lines
 //   RepostEntry20     the same document posted again (old lines removed, accounts re-balanced)
 //   RecalcBigAccount  RecalcAccountBalance of the account with 100,000 lines, unchanged and
 //                     changed (BareAggregate: its sums through SQLite alone; BareAggregateJoin:
@@ -89,6 +93,7 @@
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/paths.h"
+#include "platform/sqlvalue.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
@@ -105,6 +110,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -118,6 +124,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -146,7 +153,10 @@ struct Company : Bench::GeneratedCompany
     Company()
     {
         generate(path);
+        growBigAccount(path, Bench::setting("DAFATIR_BENCH_BIG_LINES", 0));
         open();
+        // The stored figures in step with the lines, as a company kept by the program has them.
+        Core::RebalanceAllAccounts();
         // What a document window holds open.
         dm->fbills.setFilter(s("Bl_type = 1"));
         for (Platform::Dataset *dataset : {&dm->fbills, &dm->AcDaly, &dm->facmast, &dm->Counters})
@@ -200,6 +210,24 @@ struct Company : Bench::GeneratedCompany
         tx.commit();
     }
 
+    // Adds lines to the big account, spread over the year's entries, until it has `lines` (the
+    // DAFATIR_BENCH_BIG_LINES setting; none when it has as many already).
+    void growBigAccount(const QString &path, int lines)
+    {
+        Platform::Connection db(s("grow"));
+        db.open(path);
+        Platform::TransactionGuard tx(db);
+        const int has = db.scalar(s("SELECT count(*) FROM AcTran WHERE Tr_Num = :n"),
+                                  {{s("n"), BigAccount}}).toInt();
+        db.execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < :count) INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, "
+                     "Tr_Amnt1, Tr_Amnt2, Tr_Cur) SELECT 1 + i * 7919 % :entries, :n, 1 + i % 2, "
+                     "(1 + i * 104729 % 100000) / 100.0, 0, 1 FROM n"),
+                   {{s("count"), std::max(0, lines - has)}, {s("entries"), entries},
+                    {s("n"), BigAccount}});
+        tx.commit();
+    }
+
     // A new sales bill, saved, current in fbills.
     void newDocument()
     {
@@ -217,16 +245,24 @@ struct Company : Bench::GeneratedCompany
     // The 20-line entry of the current document: the big account against 19 others.
     void postEntry20()
     {
+        std::vector<double> accounts{BigAccount};
+        while (accounts.size() < 20)
+            accounts.push_back(randomAccount());
+        postEntry20(accounts);
+    }
+
+    // The entry with `accounts[0]` debited 1,900 and each other credited 100 on its own line.
+    void postEntry20(const std::vector<double> &accounts)
+    {
         Core::TAcntKaed kaed;
         Core::ClearKaed(kaed, true);
         Core::DatasetTransaction tx = Core::journalTransaction();
         Core::WriteKaedHeader(kaed);
-        Core::AddKaedAmount(1, Core::FindKaedLine(BigAccount, 1, false, kaed), kaed, 1900, 1900,
-                            BigAccount);
-        for (int i = 0; i < 19; ++i) {
-            const double account = randomAccount();
-            Core::AddKaedAmount(2, Core::FindKaedLine(account, 2, true, kaed), kaed, 100, 100, account);
-        }
+        Core::AddKaedAmount(1, Core::FindKaedLine(accounts[0], 1, false, kaed), kaed, 1900, 1900,
+                            accounts[0]);
+        for (size_t i = 1; i < accounts.size(); ++i)
+            Core::AddKaedAmount(2, Core::FindKaedLine(accounts[i], 2, true, kaed), kaed, 100, 100,
+                                accounts[i]);
         Core::WriteKaedLines(kaed);
         tx.commit();
     }
@@ -238,6 +274,201 @@ Company &company()
     return instance;
 }
 
+// The stored figures a posting writes on an account.
+const char *const PostedFigures =
+    "MS_DBBAL, MS_CRBAL, MS_DBBAL2, MS_CRBAL2, MS_LBAL, MS_LBAL2, MS_LDSALE, MS_LRSALE, MS_LDPURE, "
+    "MS_LRPURE, MS_LDATE, MS_LRCRD, MS_USER, Days";
+
+// The stored figures of the accounts an entry touched and of the groups above them, in account
+// order, then the entry (its number, date, type, bill, document and currency, its lines) and
+// the document's link to it: what the posting writes, read through `db`.
+Bench::Answer postedAnswer(sqlite3 *db, const std::vector<double> &accounts, qint64 entry)
+{
+    QStringList listed;
+    for (double account : accounts)
+        listed.append(QString::number(account, 'f', 0));
+    const QString sql =
+        s("WITH RECURSIVE Touched(Num) AS (SELECT value FROM json_each('[")
+        + listed.join(s(",")) + s("]') UNION SELECT f.MS_FLW FROM Facmast f JOIN Touched "
+                                  "ON f.MS_NUM = Touched.Num WHERE ifnull(f.MS_FLW, 0) <> 0) "
+                                  "SELECT MS_NUM, ")
+        + s(PostedFigures)
+        + s(" FROM Facmast WHERE MS_NUM IN (SELECT Num FROM Touched) ORDER BY MS_NUM");
+    Bench::Answer answer = Bench::bareAnswer(db, sql.toUtf8());
+    const QByteArray serial = QByteArray::number(entry);
+    const QByteArray entryRows[] = {
+        QByteArray("SELECT Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_BlSerNo, Dl_Cur, Dl_note1, "
+                   "Deleted FROM AcDaly WHERE Dl_SerNo = ") + serial,
+        QByteArray("SELECT Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur, Tr_Deleted, Tr_Date "
+                   "FROM AcTran WHERE Tr_DlSerNo = ") + serial + QByteArray(" ORDER BY Tr_SerNo"),
+        QByteArray("SELECT Bl_SerNo, Bl_rcrd FROM Fbills WHERE Bl_rcrd = ") + serial};
+    for (const QByteArray &rows : entryRows)
+        for (QVariantList &row : Bench::bareAnswer(db, rows))
+            answer.push_back(std::move(row));
+    return answer;
+}
+
+// The 20-line entry through SQLite alone, in the fastest form found for the program's answer on
+// a chart in step with its lines: the header with the document's values, the 20 lines, each
+// account's stored figures moved by its lines in one UPDATE (debit and credit totals, final
+// balance, last movement's date and entry number, the user and the days since the last
+// movement; the last sales bill where the document's account is among them), and the
+// document's link to the entry; one immediate transaction, on a connection with the program's
+// settings (cache and mapped file, WAL, full synchronous writes).
+struct BareEntry
+{
+    // A new sales bill as newDocument leaves it, and the 20 lines' accounts and amounts.
+    struct Document
+    {
+        qint64 serial = 0;
+        double number = 0;
+        double account = 0;
+        QVariant time;
+    };
+
+    BareEntry()
+    {
+        const QString path = company().dm1f->ADOAccnt.path();
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, (Platform::cacheSettings(path)
+                          + s(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"))
+                             .toUtf8().constData(), nullptr, nullptr, nullptr);
+        prepare(begin, "BEGIN IMMEDIATE");
+        prepare(commit, "COMMIT");
+        prepare(header, "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_BlSerNo, "
+                        "Dl_Cur, Dl_note1, Dl_Time, Dl_ChckNo, Dl_User, Dl_User2, CrDate, UpdDate) "
+                        "VALUES (?1, (SELECT max(Dl_rcrd) + 1 FROM AcDaly), 1, ?2, ?3, 1, ?4, ?5, "
+                        "0, '1', '1', ?6, ?6) RETURNING Dl_SerNo, Dl_rcrd");
+        prepare(line, "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                      "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, 0, 1, 0)");
+        // ?1 account, ?2 debit, ?3 credit, ?4 the entry's date, ?5 its number, ?6 today, ?7 and
+        // ?8 the date and number of the document when it is the account's.
+        prepare(account,
+                "UPDATE Facmast SET MS_DBBAL = MS_DBBAL + ?2, MS_CRBAL = MS_CRBAL + ?3, "
+                "MS_LBAL = ifnull(MS_BBAL, 0) + MS_DBBAL + ?2 - MS_CRBAL - ?3, "
+                "MS_LRCRD = CASE WHEN MS_LDATE IS NULL OR ?4 > MS_LDATE THEN ?5 "
+                "WHEN ?4 = MS_LDATE THEN max(MS_LRCRD, ?5) ELSE MS_LRCRD END, "
+                "MS_LDATE = max(ifnull(MS_LDATE, ?4), ?4), MS_USER = '1', "
+                "Days = CAST(julianday(?6) - julianday(max(ifnull(MS_LDATE, ?4), ?4)) AS INTEGER), "
+                "MS_LRSALE = CASE WHEN ?7 IS NOT NULL AND (MS_LDSALE IS NULL OR ?7 > MS_LDSALE "
+                "OR (?7 = MS_LDSALE AND ?8 > MS_LRSALE)) THEN ?8 ELSE MS_LRSALE END, "
+                "MS_LDSALE = CASE WHEN ?7 IS NOT NULL AND (MS_LDSALE IS NULL OR ?7 > MS_LDSALE "
+                "OR (?7 = MS_LDSALE AND ?8 > MS_LRSALE)) THEN ?7 ELSE MS_LDSALE END "
+                "WHERE MS_NUM = ?1");
+        prepare(link, "UPDATE Fbills SET Bl_rcrd = ?1 WHERE Bl_SerNo = ?2");
+        Platform::Statement name(company().dm->connection(),
+                                 s("SELECT Desc FROM Counters WHERE Counter_No = 1"));
+        typeName = name.next() ? name.value(0).toString().toUtf8() : QByteArray();
+    }
+    ~BareEntry()
+    {
+        for (sqlite3_stmt *statement : {begin, commit, header, line, account, link})
+            sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+
+    void prepare(sqlite3_stmt *&statement, const char *sql)
+    {
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    }
+
+    static void run(sqlite3_stmt *statement)
+    {
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+
+    // Posts the entry of `document`: `accounts[0]` debited 1,900, the others credited 100 each.
+    // Returns the entry's serial.
+    qint64 post(const Document &document, const std::vector<double> &accounts)
+    {
+        static const QByteArray date = "2026-06-01";
+        static const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+        const QByteArray now = QDateTime::currentDateTime().toString(s("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        run(begin);
+        sqlite3_bind_text(header, 1, date.constData(), int(date.size()), SQLITE_STATIC);
+        sqlite3_bind_double(header, 2, document.number);
+        sqlite3_bind_int64(header, 3, document.serial);
+        sqlite3_bind_text(header, 4, typeName.constData(), int(typeName.size()), SQLITE_STATIC);
+        Platform::SqlValue::bind(header, 5, document.time);
+        sqlite3_bind_text(header, 6, now.constData(), int(now.size()), SQLITE_STATIC);
+        sqlite3_step(header);
+        const qint64 serial = sqlite3_column_int64(header, 0);
+        const sqlite3_int64 number = sqlite3_column_int64(header, 1);
+        run(header);
+        // Each account once, with the sums of its lines.
+        std::vector<std::pair<double, std::pair<double, double>>> moves;
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            const double amount = i == 0 ? 1900 : 100;
+            sqlite3_bind_int64(line, 1, serial);
+            sqlite3_bind_double(line, 2, accounts[i]);
+            sqlite3_bind_int(line, 3, i == 0 ? 1 : 2);
+            sqlite3_bind_double(line, 4, amount);
+            run(line);
+            auto found = std::find_if(moves.begin(), moves.end(),
+                                      [&](const auto &move) { return move.first == accounts[i]; });
+            if (found == moves.end())
+                found = moves.insert(moves.end(), {accounts[i], {0.0, 0.0}});
+            (i == 0 ? found->second.first : found->second.second) += amount;
+        }
+        for (const auto &[number2, sums] : moves) {
+            sqlite3_bind_double(account, 1, number2);
+            sqlite3_bind_double(account, 2, sums.first);
+            sqlite3_bind_double(account, 3, sums.second);
+            sqlite3_bind_text(account, 4, date.constData(), int(date.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(account, 5, number);
+            sqlite3_bind_text(account, 6, today.constData(), int(today.size()), SQLITE_STATIC);
+            if (number2 == document.account) {
+                sqlite3_bind_text(account, 7, date.constData(), int(date.size()), SQLITE_STATIC);
+                sqlite3_bind_double(account, 8, document.number);
+            } else {
+                sqlite3_bind_null(account, 7);
+                sqlite3_bind_null(account, 8);
+            }
+            run(account);
+        }
+        sqlite3_bind_int64(link, 1, serial);
+        sqlite3_bind_int64(link, 2, document.serial);
+        run(link);
+        return serial;
+    }
+
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *begin = nullptr, *commit = nullptr, *header = nullptr, *line = nullptr;
+    sqlite3_stmt *account = nullptr, *link = nullptr;
+    QByteArray typeName;
+};
+
+// A new document for the next entry (newDocument), as the bare side takes it.
+BareEntry::Document nextDocument(Company &c)
+{
+    c.newDocument();
+    Platform::Dataset &bills = c.dm->fbills;
+    return {bills.field(s("Bl_SerNo")).asLongLong(), bills.field(s("Bl_num")).asFloat(),
+            bills.field(s("Bl_acno")).asFloat(), bills.field(s("Bl_Time")).value()};
+}
+
+// The pair's answer: the same entry for the same new document, through SQLite alone inside a
+// transaction rolled back, then through the program; both read the same way and compared.
+void checkEntry20(benchmark::State &state)
+{
+    Company &c = company();
+    const BareEntry::Document document = nextDocument(c);
+    std::vector<double> accounts{BigAccount, document.account};
+    while (accounts.size() < 20)
+        accounts.push_back(c.randomAccount());
+    Bench::Answer bare;
+    {
+        BareEntry entry;
+        const qint64 serial = entry.post(document, accounts);
+        bare = postedAnswer(entry.db, accounts, serial);
+        sqlite3_exec(entry.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    c.postEntry20(accounts);
+    BareEntry reader;
+    Bench::checkAnswer(state, postedAnswer(reader.db, accounts, c.dm->OpenKaedSerNo), bare);
+}
+
 void BM_PostEntry20(benchmark::State &state)
 {
     Company &c = company();
@@ -247,6 +478,7 @@ void BM_PostEntry20(benchmark::State &state)
         state.ResumeTiming();
         c.postEntry20();
     }
+    checkEntry20(state);
 }
 
 void BM_RepostEntry20(benchmark::State &state)
@@ -258,66 +490,22 @@ void BM_RepostEntry20(benchmark::State &state)
         c.postEntry20();
 }
 
-// The same entry through SQLite alone: header, 20 lines, 20 aggregates and account updates and
-// the document's link, in one immediate transaction on a WAL file with full synchronous writes
-// and the program's page cache and mapped file.
 void BM_BareEntry20(benchmark::State &state)
 {
     Company &c = company();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    // The program's connection settings: its page cache and mapped file, WAL, full sync.
-    sqlite3_exec(db, (Platform::cacheSettings(c.dm1f->ADOAccnt.path())
-                      + QStringLiteral(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"))
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_stmt *header = nullptr, *line = nullptr, *sums = nullptr, *update = nullptr, *link = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_BlSerNo) "
-                           "VALUES ('2026-06-01', (SELECT max(Dl_rcrd) + 1 FROM AcDaly), 1, 1, 0)",
-                       -1, &header, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur) "
-                           "VALUES (?1, ?2, ?3, ?4, 0, 1)", -1, &line, nullptr);
-    sqlite3_prepare_v2(db, "SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
-                           "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), max(Tr_Date) "
-                           "FROM AcTran WHERE Tr_Num = ?1 AND Tr_Deleted = 0", -1, &sums, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE Facmast SET MS_DBBAL = ?1, MS_CRBAL = ?2, MS_LBAL = MS_BBAL + ?1 - ?2, "
-                           "MS_LDATE = ?3 WHERE MS_NUM = ?4", -1, &update, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE Fbills SET Bl_rcrd = ?1 WHERE Bl_SerNo = 1", -1, &link, nullptr);
+    BareEntry entry;
+    std::vector<double> accounts(20);
     for (auto _ : state) {
-        double accounts[20];
+        state.PauseTiming();
+        const BareEntry::Document document = nextDocument(c);
         accounts[0] = BigAccount;
-        for (int i = 1; i < 20; ++i)
+        for (size_t i = 1; i < accounts.size(); ++i)
             accounts[i] = c.randomAccount();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_step(header);
-        sqlite3_reset(header);
-        const sqlite3_int64 serial = sqlite3_last_insert_rowid(db);
-        for (int i = 0; i < 20; ++i) {
-            sqlite3_bind_int64(line, 1, serial);
-            sqlite3_bind_double(line, 2, accounts[i]);
-            sqlite3_bind_int(line, 3, i == 0 ? 1 : 2);
-            sqlite3_bind_double(line, 4, i == 0 ? 1900 : 100);
-            sqlite3_step(line);
-            sqlite3_reset(line);
-        }
-        for (double account : accounts) {
-            sqlite3_bind_double(sums, 1, account);
-            sqlite3_step(sums);
-            sqlite3_bind_double(update, 1, sqlite3_column_double(sums, 0));
-            sqlite3_bind_double(update, 2, sqlite3_column_double(sums, 1));
-            sqlite3_bind_value(update, 3, sqlite3_column_value(sums, 2));
-            sqlite3_bind_double(update, 4, account);
-            sqlite3_step(update);
-            sqlite3_reset(update);
-            sqlite3_reset(sums);
-        }
-        sqlite3_bind_int64(link, 1, serial);
-        sqlite3_step(link);
-        sqlite3_reset(link);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        entry.post(document, accounts);
+        BareEntry::run(entry.commit);
     }
-    for (sqlite3_stmt *statement : {header, line, sums, update, link})
-        sqlite3_finalize(statement);
-    sqlite3_close(db);
+    checkEntry20(state);
 }
 
 void BM_RecalcBigAccount(benchmark::State &state)

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Platform {
@@ -99,6 +100,51 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
 // batches that touch thousands of accounts. Returns the accounts facmast lacks, each once in
 // the order given.
 std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts);
+
+// The journal lines of some entries about to change (written, removed, cancelled or restored),
+// so that the stored figures of their accounts move by the change instead of being summed
+// again from every line of the account. Made inside the writing transaction before the change,
+// told the entries whose lines change (read as they are now) and the accounts lines will be
+// added for, then applied once the change is written:
+//
+//     Core::JournalChange change;
+//     change.addEntry(serial);
+//     change.watch(accountsOfNewLines);
+//     ... lines of that entry written, removed, cancelled or restored ...
+//     Core::RebalanceAccounts(change.apply());
+//
+// An account whose stored figures were in step with its lines (listed in AcBalanced, which
+// every other change of its lines, entry numbers, figures, number or currency leaves) gets
+// what RecalcAccountBalance would store at that moment: its debit and credit totals moved by
+// those of the entries' lines not cancelled now less before (rounded to the decimals of the
+// amounts when the total and every amount lie on them, so that no error builds up), its last
+// movement from
+// the latest date of its lines (one look-up in the AcTran_Balance index; the entry number of
+// that date read again only when a line the change took away held it), its last bills read
+// again (one look-up each) and the chart's post rules, as RebalanceListedAccounts writes them.
+// apply() returns every other watched account (not known to be in step, not in the chart, or
+// with a line whose values cannot be added), each once, for the caller to re-balance. Nothing
+// else may change lines of the watched accounts between watch() or addEntry() and apply().
+class JournalChange
+{
+public:
+    JournalChange();
+    ~JournalChange();
+    JournalChange(const JournalChange &) = delete;
+    JournalChange &operator=(const JournalChange &) = delete;
+
+    // The lines of entry `serial` as they are now, their accounts watched.
+    void addEntry(qint64 serial);
+    // Accounts lines will be added for.
+    void watch(const std::vector<double> &accounts);
+    void watch(double account);
+    // Moves the figures of the watched accounts in step; returns the others.
+    std::vector<double> apply();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // The balances of a company file other than the open company (`db`, inside the caller's
 // transaction), each one grouped statement: every account's debit and credit totals and final

@@ -47,19 +47,6 @@ QList<qint64> entriesOf(qint64 document)
     return entries;
 }
 
-// The accounts of the lines of the entries of `documents`.
-QSet<double> accountsOf(const QList<qint64> &documents)
-{
-    QSet<double> accounts;
-    for (qint64 document : documents)
-        for (const QVariant &value : column(
-                 text("SELECT DISTINCT t.Tr_Num FROM AcTran t INNER JOIN AcDaly d "
-                      "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE d.Dl_BlSerNo = :s"),
-                 {{text("s"), document}}))
-            accounts.insert(value.toDouble());
-    return accounts;
-}
-
 QSet<double> itemsOf(const QList<qint64> &documents)
 {
     QSet<double> items;
@@ -71,7 +58,7 @@ QSet<double> itemsOf(const QList<qint64> &documents)
     return items;
 }
 
-void rebalanceAccounts(const QSet<double> &accounts)
+void rebalanceAccounts(const std::vector<double> &accounts)
 {
     for (double account : accounts)
         if (locateRow(module().facmast, "MS_NUM", account))
@@ -384,6 +371,11 @@ void MarkDocumentDeleted(qint64 serial, bool mark)
     DatasetTransaction tx = documentTransaction();
     QList<qint64> documents = linkedDocuments(serial);
     documents.prepend(serial);
+    // The figures of the accounts of the entries' lines move by the lines cancelled or restored.
+    JournalChange change;
+    for (qint64 document : std::as_const(documents))
+        for (qint64 entry : entriesOf(document))
+            change.addEntry(entry);
     for (qint64 document : std::as_const(documents)) {
         const Platform::Params params{{text("m"), mark}, {text("s"), document}};
         dm.connection().execute(text("UPDATE Fbills SET Deleted = :m WHERE Bl_SerNo = :s"),
@@ -392,7 +384,7 @@ void MarkDocumentDeleted(qint64 serial, bool mark)
                                     + (mark ? text("1 = 1") : ownEntriesCondition(document)),
                                 params);
     }
-    rebalanceAccounts(accountsOf(documents));
+    rebalanceAccounts(change.apply());
     rebalanceItems(itemsOf(documents));
     tx.commit();
 }
@@ -433,12 +425,10 @@ void TDataModule1::AcKaedMarkDeleted(qint64 serial, bool mark)
                                          {{text("s"), serial}}).toInt();
     RequireDocAction(type == 249 ? 249 : 250, DocAction::Edit);
     DatasetTransaction tx = documentTransaction();
+    JournalChange change;
+    change.addEntry(serial);
     MarkKaedDeleted(serial, mark);
-    QSet<double> accounts;
-    for (const QVariant &value : column(text("SELECT DISTINCT Tr_Num FROM AcTran "
-                                             "WHERE Tr_DlSerNo = :s"), {{text("s"), serial}}))
-        accounts.insert(value.toDouble());
-    rebalanceAccounts(accounts);
+    rebalanceAccounts(change.apply());
     tx.commit();
 }
 

@@ -39,19 +39,6 @@ QString numberText(double number)
     return QString::number(number, 'f', 0);
 }
 
-// The distinct accounts of an entry's lines in the table, in number order.
-std::vector<double> accountsOfEntry(qint64 serial)
-{
-    std::vector<double> accounts;
-    Platform::Statement statement(module().connection(),
-                                  text("SELECT DISTINCT Tr_Num FROM AcTran WHERE Tr_DlSerNo = :serial "
-                                       "AND Tr_Num IS NOT NULL ORDER BY Tr_Num"));
-    statement.bind({{text("serial"), serial}});
-    while (statement.next())
-        accounts.push_back(statement.value(0).toDouble());
-    return accounts;
-}
-
 // Re-balances each account found in facmast; returns those that are not there.
 std::vector<double> rebalance(const std::vector<double> &accounts)
 {
@@ -67,10 +54,11 @@ std::vector<double> rebalance(const std::vector<double> &accounts)
     return missing;
 }
 
-// The accounts whose lines WriteKaedHeader removed from a reused entry. The WriteKaedLines that
-// follows in the same posting re-balances them with the new lines' accounts, so that an account
-// on both sides of a re-posting is re-balanced once. Re-balancing is idempotent: accounts left
-// here by a posting that never wrote its lines are re-balanced by the next header or lines.
+// The accounts whose lines WriteKaedHeader removed from a reused entry and whose figures could
+// not be moved by the lines taken away (JournalChange). The WriteKaedLines that follows in the
+// same posting re-balances them with the new lines' accounts, so that an account on both sides
+// of a re-posting is re-balanced once. Re-balancing is idempotent: accounts left here by a
+// posting that never wrote its lines are re-balanced by the next header or lines.
 struct PendingRebalance
 {
     const TDataModule1 *module = nullptr;
@@ -88,6 +76,15 @@ void addAccount(std::vector<double> &accounts, double account)
 {
     if (std::find(accounts.begin(), accounts.end(), account) == accounts.end())
         accounts.push_back(account);
+}
+
+// The distinct accounts of the buffer's lines, in line order.
+std::vector<double> accountsOfBuffer(const TAcntKaed &kaed)
+{
+    std::vector<double> accounts;
+    for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i)
+        addAccount(accounts, kaed.KdAcNum[i]);
+    return accounts;
 }
 
 // Takes over the accounts still waiting for a re-balance in this module.
@@ -141,13 +138,11 @@ struct LineStatements
     }
 };
 
-// Appends the buffer's lines with an amount above 0 to entry `serial` and tells `touched` each
-// account of the buffer. The lines go through `statements`, with the values a line row of
-// KaedLines would store: its entry, the columns below (the local amount rounded as
-// ActranBeforePost rounds it) and the cancel mark's default; the table's trigger gives each
-// line its entry's date and cancel mark.
-template <class Touched>
-void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched touched,
+// Appends the buffer's lines with an amount above 0 to entry `serial`. The lines go through
+// `statements`, with the values a line row of KaedLines would store: its entry, the columns
+// below (the local amount rounded as ActranBeforePost rounds it) and the cancel mark's default;
+// the table's trigger gives each line its entry's date and cancel mark.
+void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed,
                  LineStatements &statements)
 {
     for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
@@ -168,7 +163,6 @@ void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched
                 line.bindAt(7, kaed.KdLnNote[i].left(50));
             line.execute();
         }
-        touched(kaed.KdAcNum[i]);
     }
 }
 
@@ -302,18 +296,20 @@ void WriteKaedHeader(TAcntKaed &kaed)
         // The old lines go now and the extra entries are cancelled; the accounts of both are
         // re-balanced with the new lines' ones.
         std::vector<double> accounts = takePendingAccounts();
-        for (size_t i = 1; i < entries.size(); ++i) {
+        JournalChange change;
+        for (qint64 entry : entries)
+            change.addEntry(entry);
+        for (size_t i = 1; i < entries.size(); ++i)
             MarkKaedDeleted(entries[i], true);
-            for (double account : accountsOfEntry(entries[i]))
-                addAccount(accounts, account);
-        }
         if (!locateEntry(entries.front()))
             throw Platform::DatabaseError(QString(), QStringLiteral("entry %1 cannot be read")
                                                          .arg(entries.front()));
-        for (double account : accountsOfEntry(entries.front()))
-            addAccount(accounts, account);
         dm.connection().execute(text("DELETE FROM AcTran WHERE Tr_DlSerNo = :serial"),
                                 {{text("serial"), entries.front()}});
+        // The figures of accounts in step move now; the others are re-balanced with the new
+        // lines' accounts.
+        for (double account : change.apply())
+            addAccount(accounts, account);
         pendingRebalance = {&dm, std::move(accounts)};
     }
     header.edit();
@@ -365,9 +361,13 @@ void WriteKaedLines(TAcntKaed &kaed)
     lines.close();
     lines.setParam(text("KaedSerNo"), serial);
     std::vector<double> accounts = takePendingAccounts();
+    JournalChange change;
+    change.addEntry(serial);
+    change.watch(accountsOfBuffer(kaed));
     LineStatements statements;
-    insertLines(dm, serial, kaed, [&accounts](double account) { addAccount(accounts, account); },
-                statements);
+    insertLines(dm, serial, kaed, statements);
+    for (double account : change.apply())
+        addAccount(accounts, account);
     std::vector<double> missing;
     if (deferredAccounts) {
         for (double account : accounts)
@@ -448,8 +448,7 @@ struct EntryBatch::Private
     QDateTime now = QDateTime::currentDateTime();
     qint64 nextNumber = 0;
     qint64 lastSerial = 0;
-    std::vector<double> accounts;   // in the order met
-    QSet<double> seen;
+    JournalChange change;   // the batch's entries and the accounts of their lines
     LineStatements lines;
 };
 
@@ -488,21 +487,17 @@ qint64 EntryBatch::write(TAcntKaed &kaed, const QDate &date, const QVariant &bil
     ++d->nextNumber;
     d->lastSerial = serial;
     kaed.KdDlSerNo = serial;
-    insertLines(dm, serial, kaed, [this](double account) {
-        if (!d->seen.contains(account)) {
-            d->seen.insert(account);
-            d->accounts.push_back(account);
-        }
-    }, d->lines);
+    d->change.addEntry(serial);
+    d->change.watch(accountsOfBuffer(kaed));
+    insertLines(dm, serial, kaed, d->lines);
     return serial;
 }
 
 void EntryBatch::finish()
 {
     TDataModule1 &dm = d->dm;
-    std::vector<double> accounts;
-    accounts.swap(d->accounts);
-    d->seen.clear();
+    // The figures of the accounts in step move by the batch's lines; the others are summed.
+    std::vector<double> accounts = d->change.apply();
     std::sort(accounts.begin(), accounts.end());
     const std::vector<double> missing = RebalanceListedAccounts(accounts);
     if (d->lastSerial > 0) {
@@ -528,10 +523,11 @@ void RewriteKaedLines(qint64 serial)
         return;
     }
     DatasetTransaction tx = journalTransaction();
-    const std::vector<double> accounts = accountsOfEntry(serial);
+    JournalChange change;
+    change.addEntry(serial);
     dm.connection().execute(text("DELETE FROM AcTran WHERE Tr_DlSerNo = :serial"),
                             {{text("serial"), serial}});
-    rebalance(accounts);
+    rebalance(change.apply());
     header.locate(text("Dl_SerNo"), serial);
     tx.commit();
     refreshLinesView();
@@ -546,9 +542,10 @@ void DeleteKaed(qint64 serial)
         return;
     }
     DatasetTransaction tx = journalTransaction();
-    const std::vector<double> accounts = accountsOfEntry(serial);
+    JournalChange change;
+    change.addEntry(serial);
     header.deleteRecord();
-    rebalance(accounts);
+    rebalance(change.apply());
     tx.commit();
     refreshLinesView();
 }

@@ -101,7 +101,9 @@ TEST_F(JournalWriterTest, AFailureInTheMiddleLeavesTheBooksAsTheyWere)
     post({{2101, 1, 116}, {4101, 2, 116}});
     const qint64 serial = value("SELECT Dl_SerNo FROM AcDaly").toLongLong();
 
-    // Re-posting fails while the old lines' accounts are being re-balanced.
+    // Re-posting fails while the old lines' accounts are being re-balanced: 4101, not known to
+    // be in step with its lines, is re-balanced through the chart, whose post refuses it.
+    db().execute(s("DELETE FROM AcBalanced WHERE Account = 4101"));
     const auto rules = dm->facmast.beforePost;
     dm->facmast.beforePost = [&rules](Platform::Dataset &d) {
         if (d.field(QStringLiteral("MS_NUM")).asFloat() == 4101)
