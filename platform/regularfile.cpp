@@ -160,9 +160,14 @@ RegularFile::RegularFile(const QString &path, FileKind kind)
             m_whatItIs = whatItIs(named.st_mode);
             return;
         }
-        // Not blocking: a FIFO put in the file's place meanwhile would wait for a writer.
-        const int descriptor =
-            ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // A database is only looked at through a descriptor of its path (O_PATH): closing a
+        // descriptor that reads the file would give up every lock this program holds on it,
+        // and a company open in this program would then be written by another as if nobody
+        // read it. Its contents are opened for reading only when they are read (readable()).
+        const bool lookOnly = kind == FileKind::Database;
+        const int descriptor = lookOnly
+            ? ::open(native.constData(), O_PATH | O_CLOEXEC)
+            : ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0) {
             m_opening = failedOpening(errno);
             return;
@@ -176,26 +181,74 @@ RegularFile::RegularFile(const QString &path, FileKind kind)
             return;
         }
         m_size = opened.st_size;
+        m_fileDevice = opened.st_dev;
+        m_inode = opened.st_ino;
         if (m_size > maxFileBytes(kind)) {
             ::close(descriptor);
             m_opening = FileOpening::TooLarge;
             return;
         }
-        const int flags = ::fcntl(descriptor, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-        if (!m_file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(descriptor);
-            m_opening = FileOpening::Refused;
+        if (lookOnly) {
+            if (::access(native.constData(), R_OK) != 0) {
+                const int error = errno;
+                ::close(descriptor);
+                m_opening = failedOpening(error);
+                return;
+            }
+            m_pathDescriptor = descriptor;
+            m_opening = FileOpening::Opened;
             return;
         }
+        if (!openForReading(descriptor))
+            return;
         m_opening = FileOpening::Opened;
     }
     if (m_opening == FileOpening::Opened)
         m_device = std::make_unique<Bounded>(m_file, m_size);
 }
 
-RegularFile::~RegularFile() = default;
+bool RegularFile::openForReading(int descriptor)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    if (!m_file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        m_opening = FileOpening::Refused;
+        return false;
+    }
+    return true;
+}
+
+bool RegularFile::readable()
+{
+    if (m_device)
+        return true;
+    if (m_pathDescriptor < 0)
+        return false;
+    // The very file looked at, through its descriptor: not another put at its path since.
+    const QByteArray self = QStringLiteral("/proc/self/fd/%1").arg(m_pathDescriptor).toLatin1();
+    const int descriptor = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat opened {};
+    if (descriptor < 0 || ::fstat(descriptor, &opened) != 0 || opened.st_dev != m_fileDevice
+        || opened.st_ino != m_inode) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return false;
+    }
+    if (!openForReading(descriptor))
+        return false;
+    m_device = std::make_unique<Bounded>(m_file, m_size);
+    return true;
+}
+
+RegularFile::~RegularFile()
+{
+    m_device.reset();
+    m_file.close();
+    if (m_pathDescriptor >= 0)
+        ::close(m_pathDescriptor);
+}
 
 QString RegularFile::refusal() const
 {
@@ -222,14 +275,14 @@ QString RegularFile::refusal() const
 
 QIODevice &RegularFile::device()
 {
-    if (m_device)
+    if (readable())
         return *m_device;
     return m_file;
 }
 
 QByteArray RegularFile::readAll()
 {
-    if (!m_device || !m_device->seek(0))
+    if (!readable() || !m_device->seek(0))
         return {};
     QByteArray bytes = m_device->readAll();
     return bytes.size() == m_size ? bytes : QByteArray();
@@ -239,7 +292,7 @@ QString RegularFile::openedName() const
 {
     if (!isOpen())
         return {};
-    const int descriptor = m_file.handle();
+    const int descriptor = m_pathDescriptor >= 0 ? m_pathDescriptor : m_file.handle();
     if (descriptor >= 0) {
         const QString name = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
         if (QFileInfo::exists(name))

@@ -88,6 +88,8 @@ public:
 
 private:
     class Bounded;
+    bool openForReading(int descriptor);
+    bool readable();   // opens a file only looked at so far for reading
 
     QString m_path;
     FileKind m_kind;
@@ -96,6 +98,9 @@ private:
     QString m_whatItIs;   // a file not regular: what it is, for the refusal
     qint64 m_size = 0;
     std::unique_ptr<Bounded> m_device;
+    int m_pathDescriptor = -1;   // a database looked at, not yet opened for reading
+    quint64 m_fileDevice = 0;
+    quint64 m_inode = 0;
 };
 
 // What readRegularFile read: the bytes, or why nothing was read.

@@ -1,6 +1,7 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/fileaccess.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Platform;
 
@@ -160,6 +164,51 @@ TEST_F(SharedFileTest, TheJournalFollowsTheKindOfFileSystem)
         tx.commit();
         EXPECT_EQ(QFileInfo::exists(path + s("-shm")), c.kind == FileSystemKind::Local);
         EXPECT_EQ(isInWriteAheadLog(path), c.kind == FileSystemKind::Local);
+    }
+}
+
+// The locks this program holds on a company file, as the system lists them.
+QStringList locksHeldOn(const QString &path)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return {};
+    const QString inode = s(":%1 ").arg(quint64(file.st_ino));
+    const QString process = s(" %1 ").arg(::getpid());
+    QFile locks(s("/proc/locks"));
+    QStringList held;
+    if (locks.open(QIODevice::ReadOnly))
+        for (const QString &line : QString::fromLatin1(locks.readAll()).split(QLatin1Char('\n')))
+            if (line.contains(process) && line.contains(inode))
+                held.append(line.section(QLatin1Char(' '), 1).simplified());
+    return held;
+}
+
+// A company file looked at as a file (before a copy, a restore or an opening) while this
+// program reads it keeps the program's locks on it: were they given up, another workstation
+// would write the file under the reader's feet.
+TEST_F(SharedFileTest, LookingAtAnOpenCompanyFileKeepsItsLocks)
+{
+    for (const FileSystemKind kind : {FileSystemKind::Local, FileSystemKind::Network}) {
+        SCOPED_TRACE(nameOf(kind));
+        const SimulatedFileSystem simulated(kind);
+        const QString path = pathOf(nameOf(kind)) + s("-locks.mdb");
+        makeFile(path);
+        Connection connection(s("company"));
+        connection.open(path);
+        connection.execute(s("INSERT INTO Saved (Who) VALUES ('a'), ('b')"));
+        Statement reading(connection, s("SELECT Who FROM Saved"));
+        ASSERT_TRUE(reading.next());   // a read under way holds the file's shared lock
+        const QStringList held = locksHeldOn(path);
+        ASSERT_FALSE(held.isEmpty());
+        {
+            const RegularFile looked(path, FileKind::Database);
+            EXPECT_TRUE(looked.isOpen());
+        }
+        EXPECT_EQ(locksHeldOn(path), held);
+        Connection second(s("second"));
+        second.open(path);   // an opening looks at the file first too
+        EXPECT_EQ(locksHeldOn(path), held);
     }
 }
 

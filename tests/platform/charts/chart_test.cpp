@@ -360,10 +360,13 @@ TEST(ChartBars, ManyItemsNamesStandUpWholeUnderTheirBars)
         Platform::DepthChart::paint(painter, area, model);
         painter.end();
         EXPECT_FALSE(drawn.all().contains(QChar(0x2026))) << drawn.all().toStdString();
-        const QString read = QString(drawn.all()).remove(QLatin1Char(' '));
+        // A name and its number are runs of their own, placed as the direction gives them.
+        const QStringList read = drawn.all().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString &item : items)
-            EXPECT_TRUE(read.contains(QString(item).remove(QLatin1Char(' '))))
-                << item.toStdString();
+            for (const QString &word : item.split(QLatin1Char(' ')))
+                EXPECT_TRUE(read.contains(word)) << word.toStdString() << " of "
+                                                 << item.toStdString() << " in "
+                                                 << drawn.all().toStdString();
         for (const TestSupport::DrawnText::Run &run : drawn.runs())
             EXPECT_TRUE(area.contains(run.box.adjusted(2, 2, -2, -2)))
                 << run.text.toStdString() << " at " << run.box.x() << "," << run.box.y();
