@@ -1699,6 +1699,9 @@ JournalChange::~JournalChange() = default;
 
 void JournalChange::addEntry(qint64 serial)
 {
+    // An entry told twice is counted once.
+    if (std::find(d->entries.begin(), d->entries.end(), serial) != d->entries.end())
+        return;
     d->entries.push_back(serial);
     for (const Private::Line &line : d->readLines(serial)) {
         d->watch(line.account);

@@ -171,7 +171,6 @@ TEST_F(MovedBalancesTest, EveryStepLeavesWhatTheRebalanceGives)
         const int kind = int(random.bounded(100));
         QString what;
         bool byAnotherProgram = false;
-        bool erased = false;
         std::set<double> touched;   // the accounts of the step's lines, and a posting's partner
         if (kind < 35 || documents.empty()) {
             what = s("post");
@@ -197,7 +196,6 @@ TEST_F(MovedBalancesTest, EveryStepLeavesWhatTheRebalanceGives)
             dm->BillMarkDeleted(!dm->fbills.field(s("Deleted")).asBool());
         } else if (kind < 76) {
             what = s("erase");
-            erased = true;
             goTo(anyOf(documents));
             EraseDocument();
         } else if (kind < 86) {
@@ -279,10 +277,6 @@ TEST_F(MovedBalancesTest, EveryStepLeavesWhatTheRebalanceGives)
             const QVariantList &other = touched.contains(account) ? expected.at(account)
                                                                   : before.at(account);
             for (qsizetype i = 0; i < row.size(); ++i) {
-                // An erase re-balances while the document is still there: the last bills
-                // (MS_LDSALE ... MS_LRPURE) may still name it.
-                if (erased && i >= 6 && i <= 9)
-                    continue;
                 ASSERT_TRUE(same(row[i], other[i], i < 6))
                     << "figure " << i << ": " << row[i].toString().toStdString() << " beside "
                     << other[i].toString().toStdString();
