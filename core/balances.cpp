@@ -39,6 +39,41 @@ bool isNull(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
+// The decimals of the account-currency sums.
+constexpr int SecondDecimals = 2;
+
+// How far from the unit of `decimals` places a sum may lie and still be stored on it.
+double unitTolerance(int decimals)
+{
+    return std::pow(10.0, -decimals) / 1000;
+}
+
+// A sum of an account's lines as it is stored: on the unit of `decimals` places when it lies
+// within a thousandth of a unit of it (lines of whole units add up to whole units, but for what
+// adding doubles in one order or another leaves), else as it is. Whether the lines are summed
+// again or the stored sum is moved by some of them, the figure stored is then the same.
+double onUnit(double sum, int decimals)
+{
+    const double unit = Platform::roundTo(sum, decimals);
+    return std::abs(sum - unit) <= unitTolerance(decimals) ? unit : sum;
+}
+
+// onUnit in SQL, of the number `sum` (an expression read more than once), with the decimals and
+// tolerance as the expressions `decimals` and `tolerance`.
+QString onUnitSql(const QString &sum, const QString &decimals, const QString &tolerance)
+{
+    const QString unit = text("RoundTo(") + sum + text(", ") + decimals + text(")");
+    return text("(CASE WHEN abs(") + sum + text(" - ") + unit + text(") <= ") + tolerance
+        + text(" THEN ") + unit + text(" ELSE ") + sum + text(" END)");
+}
+
+// onUnitSql with the decimals and tolerance written in.
+QString onUnitSql(const QString &sum, int decimals)
+{
+    return onUnitSql(sum, QString::number(decimals),
+                     QString::number(unitTolerance(decimals), 'g', 17));
+}
+
 // The latest not cancelled bill of `type` on `account`: latest date, then highest number.
 bool lastBill(int type, double account, QVariant *date, QVariant *number)
 {
@@ -551,19 +586,24 @@ struct AccountMarks
 };
 
 // The stored figures of an account that follow from its totals and marks, as (column, value):
-// written only where they differ. `local` for an account in local currency; `opening` and
-// `opening2` its opening balances.
+// written only where they differ, the sums as onUnit stores them. `local` for an account in
+// local currency; `opening` and `opening2` its opening balances.
 QList<QPair<const char *, QVariant>> accountFigures(const AccountTotals &totals,
                                                   const AccountMarks &marks, bool local,
                                                   double opening, double opening2)
 {
+    const int decimals = module().LocalDecimals;
+    const double debit = onUnit(totals.debit, decimals);
+    const double credit = onUnit(totals.credit, decimals);
+    const double debit2 = onUnit(totals.debit2, SecondDecimals);
+    const double credit2 = onUnit(totals.credit2, SecondDecimals);
     QList<QPair<const char *, QVariant>> figures{
-        {"MS_DBBAL", totals.debit},
-        {"MS_CRBAL", totals.credit},
-        {"MS_DBBAL2", local ? 0.0 : totals.debit2},
-        {"MS_CRBAL2", local ? 0.0 : totals.credit2},
-        {"MS_LBAL", opening + totals.debit - totals.credit},
-        {"MS_LBAL2", local ? 0.0 : opening2 + totals.debit2 - totals.credit2},
+        {"MS_DBBAL", debit},
+        {"MS_CRBAL", credit},
+        {"MS_DBBAL2", local ? 0.0 : debit2},
+        {"MS_CRBAL2", local ? 0.0 : credit2},
+        {"MS_LBAL", opening + debit - credit},
+        {"MS_LBAL2", local ? 0.0 : opening2 + debit2 - credit2},
     };
     if (marks.sold)
         figures += {{"MS_LDSALE", marks.saleDate}, {"MS_LRSALE", marks.saleNumber}};
@@ -769,18 +809,22 @@ QString outOfStepCondition()
 {
     const QString lines = linesOfChartRow(text("Facmast"));
     const QString lastDate = lastDateOfChartRow(text("Facmast"));
-    const QString debit2 = text("total(Tr_Amnt2) FILTER (WHERE Tr_type = 1)");
-    const QString credit2 = text("total(Tr_Amnt2) FILTER (WHERE Tr_type = 2)");
+    const int decimals = module().LocalDecimals;
+    const QString debit = onUnitSql(text("ifnull(Tot.TotDebit, 0)"), decimals);
+    const QString credit = onUnitSql(text("ifnull(Tot.TotCredit, 0)"), decimals);
+    const QString debit2 = onUnitSql(text("total(Tr_Amnt2) FILTER (WHERE Tr_type = 1)"),
+                                     SecondDecimals);
+    const QString credit2 = onUnitSql(text("total(Tr_Amnt2) FILTER (WHERE Tr_type = 2)"),
+                                      SecondDecimals);
     auto billDiffers = [](int type, const char *date, const char *number) -> QString {
         return text("((Facmast.%1, Facmast.%2) IS NOT ").arg(text(date), text(number))
             + latestBill("Bl_date, Bl_num", type, "Facmast.MS_NUM") + text(" AND ")
             + latestBill("rowid", type, "Facmast.MS_NUM") + text(" IS NOT NULL)");
     };
-    return text("Facmast.MS_DBBAL IS NOT ifnull(Tot.TotDebit, 0) "
-                "OR Facmast.MS_CRBAL IS NOT ifnull(Tot.TotCredit, 0) "
-                "OR Facmast.MS_LBAL IS NOT ifnull(Facmast.MS_BBAL, 0) + ifnull(Tot.TotDebit, 0) "
-                "- ifnull(Tot.TotCredit, 0) "
-                "OR (CASE WHEN ifnull(Facmast.MS_CUR, 0) < 2 THEN Facmast.MS_DBBAL2 IS NOT 0 "
+    return text("Facmast.MS_DBBAL IS NOT ") + debit + text(" OR Facmast.MS_CRBAL IS NOT ")
+        + credit + text(" OR Facmast.MS_LBAL IS NOT ifnull(Facmast.MS_BBAL, 0) + ") + debit
+        + text(" - ") + credit
+        + text(" OR (CASE WHEN ifnull(Facmast.MS_CUR, 0) < 2 THEN Facmast.MS_DBBAL2 IS NOT 0 "
                 "OR Facmast.MS_CRBAL2 IS NOT 0 OR Facmast.MS_LBAL2 IS NOT 0 "
                 "ELSE (Facmast.MS_DBBAL2, Facmast.MS_CRBAL2, Facmast.MS_LBAL2) IS NOT (SELECT ")
         + debit2 + text(", ") + credit2 + text(", ifnull(Facmast.MS_BBAL2, 0) + ") + debit2
@@ -1176,33 +1220,51 @@ QString listedFiguresSql(const QString &accountList)
 // section cleared.
 QString indexedRulesSets(int indexedRules);
 
-QString figuresRebalanceSql(const QString &figures, const QString &user, const QString &today,
+// The parameters of the statements of figuresRebalanceSql past those of their figures: the user,
+// today's date, the local decimals and their unitTolerance.
+struct RebalanceParameters
+{
+    QString user, today, decimals, tolerance;
+};
+
+QString figuresRebalanceSql(const QString &figures, const RebalanceParameters &parameters,
                             int indexedRules);
 
 QString listedRebalanceSql(size_t width, int indexedRules)
 {
+    auto parameter = [width](size_t after) -> QString {
+        return text("?") + QString::number(width + after);
+    };
     return figuresRebalanceSql(listedFiguresSql(boundList(width)),
-                               text("?") + QString::number(width + 1),
-                               text("?") + QString::number(width + 2), indexedRules);
+                               {parameter(1), parameter(2), parameter(3), parameter(4)},
+                               indexedRules);
 }
 
 // listedRebalanceSql with the accounts' figures from `figures` (a statement of one row per
-// account with the columns of listedFiguresSql), the user and today's date from the parameters
-// `user` and `today`.
-QString figuresRebalanceSql(const QString &figures, const QString &user, const QString &today,
+// account with the columns of listedFiguresSql, its sums as summed or moved: written as onUnit
+// stores them), the user, today's date and the local decimals from `parameters`.
+QString figuresRebalanceSql(const QString &figures, const RebalanceParameters &parameters,
                             int indexedRules)
 {
+    const QString &user = parameters.user;
+    const QString &today = parameters.today;
     const QString local = text("(round(ifnull(Facmast.MS_CUR, 0)) < 2)");
-    const QString debit = text("ifnull(F.TotDebit, 0)");
-    const QString credit = text("ifnull(F.TotCredit, 0)");
-    const QString debit2 = text("(CASE WHEN ") + local + text(" THEN 0.0 ELSE ifnull(F.TotDebit2, 0) END)");
-    const QString credit2 = text("(CASE WHEN ") + local + text(" THEN 0.0 ELSE ifnull(F.TotCredit2, 0) END)");
+    const QString debit = onUnitSql(text("ifnull(F.TotDebit, 0)"), parameters.decimals,
+                                    parameters.tolerance);
+    const QString credit = onUnitSql(text("ifnull(F.TotCredit, 0)"), parameters.decimals,
+                                     parameters.tolerance);
+    const QString figureDebit2 = onUnitSql(text("ifnull(F.TotDebit2, 0)"), SecondDecimals);
+    const QString figureCredit2 = onUnitSql(text("ifnull(F.TotCredit2, 0)"), SecondDecimals);
+    const QString debit2 = text("(CASE WHEN ") + local + text(" THEN 0.0 ELSE ") + figureDebit2
+        + text(" END)");
+    const QString credit2 = text("(CASE WHEN ") + local + text(" THEN 0.0 ELSE ") + figureCredit2
+        + text(" END)");
     const QString balance = text("(ifnull(Facmast.MS_BBAL, 0) + ") + debit + text(" - ") + credit
         + text(")");
     // The figure's second-currency balance (none for a local account), and the post rule's.
     const QString figureBalance2 = text("(CASE WHEN ") + local
-        + text(" THEN 0.0 ELSE ifnull(Facmast.MS_BBAL2, 0) + ifnull(F.TotDebit2, 0) - "
-               "ifnull(F.TotCredit2, 0) END)");
+        + text(" THEN 0.0 ELSE ifnull(Facmast.MS_BBAL2, 0) + ") + figureDebit2 + text(" - ")
+        + figureCredit2 + text(" END)");
     const QString postedBalance2 = text("(ifnull(Facmast.MS_BBAL2, 0) + ") + debit2
         + text(" - ") + credit2 + text(")");
     const QString sold = text("F.SaleKey IS NOT NULL");
@@ -1389,6 +1451,8 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
         bindItems(write, accounts, at, Chunk);
         write.bindAt(int(Chunk) + 1, dm.CurUserCode);
         write.bindAt(int(Chunk) + 2, today);
+        write.bindAt(int(Chunk) + 3, dm.LocalDecimals);
+        write.bindAt(int(Chunk) + 4, unitTolerance(dm.LocalDecimals));
         // Every account of the part written: the chart has them all (what a save that posts
         // them mostly finds). Otherwise the accounts are read one by one where some are absent.
         const qint64 written = write.execute();
@@ -1444,20 +1508,6 @@ bool sameStored(const QVariant &a, const QVariant &b)
         return *x.value == *y.value;
     return a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString
         && a.toString() == b.toString();
-}
-
-// `moved`, the sum `stored` moved by `amounts`, rounded to `decimals` places when every amount
-// lies on them and the sum did (but for the thousandth of a unit that adding doubles may leave),
-// so that moving a sum of whole cents by whole cents leaves whole cents, the sum its lines add up
-// to, with no error building up from move to move.
-double onGrid(double stored, double moved, const std::vector<double> &amounts, int decimals)
-{
-    for (double amount : amounts)
-        if (Platform::roundTo(amount, decimals) != amount)
-            return moved;
-    if (std::abs(stored - Platform::roundTo(stored, decimals)) > std::pow(10.0, -decimals) / 1000)
-        return moved;
-    return Platform::roundTo(moved, decimals);
 }
 
 } // namespace
@@ -1576,25 +1626,19 @@ bool JournalChange::Private::move(double account, const Watched &watched,
     if (!lastEntry.known)
         return false;
 
-    // The sums moved by the lines not cancelled: added now, taken away before.
-    const double was[4] = {*stored[0].value, *stored[1].value, *stored[2].value,
-                           *stored[3].value};
-    double sums[4] = {was[0], was[1], was[2], was[3]};
-    std::vector<double> amounts, amounts2;
+    // The sums moved by the lines not cancelled: added now, taken away before (stored as onUnit
+    // stores them, so with no error building up from move to move).
+    double sums[4] = {*stored[0].value, *stored[1].value, *stored[2].value, *stored[3].value};
     auto add = [&](const Line &line, double sign) {
         if (line.account != account || !line.counted || line.side == 0)
             return true;
         if (!line.known)
             return false;
         const int at = line.side == 1 ? 0 : 1;
-        if (line.amount) {
+        if (line.amount)
             sums[at] += sign * *line.amount;
-            amounts.push_back(*line.amount);
-        }
-        if (line.amount2) {
+        if (line.amount2)
             sums[at + 2] += sign * *line.amount2;
-            amounts2.push_back(*line.amount2);
-        }
         return true;
     };
     for (const Line &line : before)
@@ -1603,10 +1647,6 @@ bool JournalChange::Private::move(double account, const Watched &watched,
     for (const Line &line : after)
         if (!add(line, 1))
             return false;
-    for (int i = 0; i < 2; ++i) {
-        sums[i] = onGrid(was[i], sums[i], amounts, dm.LocalDecimals);
-        sums[i + 2] = onGrid(was[i + 2], sums[i + 2], amounts2, 2);
-    }
 
     // The last movement: the latest date of the lines, and among the entries of that date the
     // highest number.
@@ -1673,7 +1713,8 @@ bool JournalChange::Private::move(double account, const Watched &watched,
             + latestBill("rowid", 1, "c.MS_NUM") + text(" AS SaleKey, ")
             + latestBill("rowid", 3, "c.MS_NUM")
             + text(" AS PurchaseKey FROM Facmast c WHERE c.MS_NUM = ?1");
-        sql = figuresRebalanceSql(figures, text("?8"), text("?9"), rules & AllRules);
+        sql = figuresRebalanceSql(figures, {text("?8"), text("?9"), text("?10"), text("?11")},
+                                  rules & AllRules);
     }
     Platform::Statement update(db, sql);
     update.bindAt(1, account);
@@ -1683,6 +1724,8 @@ bool JournalChange::Private::move(double account, const Watched &watched,
     update.bindAt(7, entry);
     update.bindAt(8, dm.CurUserCode);
     update.bindAt(9, QDate::currentDate());
+    update.bindAt(10, dm.LocalDecimals);
+    update.bindAt(11, unitTolerance(dm.LocalDecimals));
     update.execute();
     Platform::Statement mark(db, text("INSERT OR IGNORE INTO AcBalanced (Account) VALUES (?1)"));
     mark.bindAt(1, account);
@@ -1699,6 +1742,9 @@ JournalChange::~JournalChange() = default;
 
 void JournalChange::addEntry(qint64 serial)
 {
+    // An entry told twice is counted once.
+    if (std::find(d->entries.begin(), d->entries.end(), serial) != d->entries.end())
+        return;
     d->entries.push_back(serial);
     for (const Private::Line &line : d->readLines(serial)) {
         d->watch(line.account);

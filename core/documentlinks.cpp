@@ -86,15 +86,24 @@ void returnTo(qint64 serial)
     locateRow(bills, "Bl_SerNo", serial);
 }
 
-// Removes document `serial` with its entries and child rows, and releases the links to it.
-void eraseRows(qint64 serial)
+// Removes document `serial` with its entries and child rows, and releases the links to it. The
+// accounts of the entries' lines, and the account of a sales or purchase bill (whose last bill
+// it may be), are left to `change`, applied once every row that goes is gone.
+void eraseRows(qint64 serial, JournalChange &change)
 {
     TDataModule1 &dm = module();
     Platform::Connection &db = dm.connection();
-    const QVariant type = db.scalar(text("SELECT Bl_type FROM Fbills WHERE Bl_SerNo = :s"),
-                                    {{text("s"), serial}});
+    Platform::Statement document(db, text("SELECT Bl_type, Bl_acno FROM Fbills "
+                                          "WHERE Bl_SerNo = :s"));
+    document.bind({{text("s"), serial}});
+    QVariant type;
+    if (document.next()) {
+        type = document.value(0);
+        if ((type.toInt() == 1 || type.toInt() == 3) && !isEmptyValue(document.value(1)))
+            change.watch(document.value(1).toDouble());
+    }
     for (qint64 entry : entriesOf(serial))
-        DeleteKaed(entry);
+        DeleteKaed(entry, change);
     const Platform::Params params{{text("s"), serial}};
     // A manufacturing document made for a sale line: the line no longer points to it.
     db.execute(text("UPDATE Fborder SET Or_dlvry = NULL WHERE Or_dlvry = :s AND EXISTS "
@@ -218,8 +227,10 @@ void EraseDocumentCascade(qint64 serial)
     QList<qint64> documents = linkedDocuments(serial);
     documents.prepend(serial);
     const QSet<double> items = itemsOf(documents);
+    JournalChange change;
     for (qint64 document : std::as_const(documents))
-        eraseRows(document);
+        eraseRows(document, change);
+    rebalanceAccounts(change.apply());
     rebalanceItems(items);
     dm.BrowseMode = true;
     for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks, &dm.AcDaly})
@@ -321,8 +332,10 @@ int MakeTransferTwin(qint64 serial)
             items.insert(line.values.first().toDouble());
     const QList<qint64> oldTwins = twinsOf(serial, type);
     items.unite(itemsOf(oldTwins));
+    JournalChange change;
     for (qint64 twin : oldTwins)
-        eraseRows(twin);
+        eraseRows(twin, change);
+    rebalanceAccounts(change.apply());
     refresh(bills);
 
     bills.append();

@@ -535,17 +535,23 @@ void RewriteKaedLines(qint64 serial)
 
 void DeleteKaed(qint64 serial)
 {
-    TDataModule1 &dm = module();
-    Platform::Dataset &header = dm.AcDaly;
+    DatasetTransaction tx = journalTransaction();
+    JournalChange change;
+    DeleteKaed(serial, change);
+    rebalance(change.apply());
+    tx.commit();
+}
+
+void DeleteKaed(qint64 serial, JournalChange &change)
+{
+    Platform::Dataset &header = module().AcDaly;
     if (!locateEntry(serial)) {
         Platform::messages().showMessage(text("Ackaed UnDeleted ") + QString::number(serial));
         return;
     }
     DatasetTransaction tx = journalTransaction();
-    JournalChange change;
     change.addEntry(serial);
     header.deleteRecord();
-    rebalance(change.apply());
     tx.commit();
     refreshLinesView();
 }

@@ -11,6 +11,8 @@
 
 namespace Core {
 
+class JournalChange;
+
 // Builds journal entries in a TAcntKaed buffer and writes them to AcDaly (header) and AcTran
 // (lines) through the main data module (DataModule1), re-balancing every account they touch.
 // A document has one entry: AcDaly.Dl_BlSerNo = Fbills.Bl_SerNo and Fbills.Bl_rcrd =
@@ -141,6 +143,10 @@ void RewriteKaedLines(qint64 serial);
 // Removes entry `serial` with its lines and re-balances their accounts. A missing entry shows
 // "Ackaed UnDeleted " with the serial and changes nothing.
 void DeleteKaed(qint64 serial);
+// The same for a caller that removes more rows the accounts' figures follow from (a document
+// with its entries): the entry's lines are told to `change` before they go, and their accounts
+// are re-balanced when the caller applies it, once the rest is gone.
+void DeleteKaed(qint64 serial, JournalChange &change);
 
 // Sets (or clears) the cancel mark of entry `serial`; its lines carry the mark with it. A
 // missing entry shows "AcKaedMarkDeleted Error Locate AcDaly SerNo " with the serial.

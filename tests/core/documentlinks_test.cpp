@@ -300,6 +300,45 @@ TEST_F(DocumentLinksTest, ATwinIsOnlyWhatPointsBack)
     EXPECT_EQ(column(stranger, "Bl_type").toInt(), 1);
 }
 
+// How the account of an erased sales bill stands before the erase: in step with its lines (its
+// figures moved by the lines taken away), to be summed again, or on no line of an entry (a bill
+// without one, named by the maintenance re-balance).
+enum class ErasedBillAccount { InStep, SummedAgain, NotPosted };
+
+class ErasedLastBillTest : public DocumentLinksTest,
+                           public ::testing::WithParamInterface<ErasedBillAccount>
+{
+};
+
+TEST_P(ErasedLastBillTest, TheAccountNamesTheBillBefore)
+{
+    const qint64 first = saveSale({2});
+    qint64 second = 0;
+    if (GetParam() == ErasedBillAccount::NotPosted) {
+        // Written without an entry, the bill is named once the accounts are summed again.
+        second = addDocument(1, column(first, "Bl_num").toDouble() + 1, QDate(2026, 3, 1),
+                             Customer);
+        RebalanceAllAccounts();
+    } else {
+        second = saveSale({3});
+    }
+    if (GetParam() == ErasedBillAccount::SummedAgain)
+        db().execute(s("DELETE FROM AcBalanced"));
+    ASSERT_EQ(accountColumn(Customer, "MS_LRSALE"), column(second, "Bl_num").toDouble());
+
+    goTo(second);
+    EraseDocument();
+    EXPECT_EQ(accountColumn(Customer, "MS_LRSALE"), column(first, "Bl_num").toDouble());
+    EXPECT_EQ(value("SELECT date(MS_LDSALE) FROM Facmast WHERE MS_NUM = :a", {{s("a"), Customer}}),
+              value("SELECT date(Bl_date) FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), first}}));
+    expectBooksAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, ErasedLastBillTest,
+                         ::testing::Values(ErasedBillAccount::InStep,
+                                           ErasedBillAccount::SummedAgain,
+                                           ErasedBillAccount::NotPosted));
+
 TEST_F(DocumentLinksTest, TheEntriesOfADocumentAreListed)
 {
     startDocument(1, Customer);

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace Core;
@@ -141,16 +142,18 @@ protected:
         return figures();
     }
 
-    // Sums to far below a unit (the re-balance adds the same amounts in another order), every
-    // other figure exactly, an empty one apart from 0.
-    static bool same(const QVariant &a, const QVariant &b, bool sum)
+    // Figures exactly, but the account-currency sums (of amounts a document may leave
+    // unrounded, added in another order by the re-balance) to the unit of their `decimals`; an
+    // empty one apart from 0.
+    static bool same(const QVariant &a, const QVariant &b, std::optional<int> decimals)
     {
         const bool aNull = !a.isValid() || a.isNull();
         const bool bNull = !b.isValid() || b.isNull();
         if (aNull || bNull)
             return aNull && bNull;
-        if (sum)
-            return std::abs(a.toDouble() - b.toDouble()) <= 1e-6 * std::max(1.0, std::abs(a.toDouble()));
+        if (decimals)
+            return Platform::roundTo(a.toDouble(), *decimals)
+                == Platform::roundTo(b.toDouble(), *decimals);
         if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
             return a.toString() == b.toString();
         return a.toDouble() == b.toDouble();
@@ -159,8 +162,15 @@ protected:
     QRandomGenerator random{20260419};
 };
 
-TEST_F(MovedBalancesTest, EveryStepLeavesWhatTheRebalanceGives)
+// The long run with amounts of the company's local decimals: the local sums moved are, to the
+// last bit, those the re-balance adds up.
+class MovedBalancesRunTest : public MovedBalancesTest, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(MovedBalancesRunTest, EveryStepLeavesWhatTheRebalanceGives)
+{
+    dm->LocalDecimals = GetParam();
     qint64 documentNumber = 0;
     for (int step = 0; step < 1200; ++step) {
         const std::map<qint64, std::pair<double, QString>> linesBefore = lines();
@@ -171,7 +181,6 @@ TEST_F(MovedBalancesTest, EveryStepLeavesWhatTheRebalanceGives)
         const int kind = int(random.bounded(100));
         QString what;
         bool byAnotherProgram = false;
-        bool erased = false;
         std::set<double> touched;   // the accounts of the step's lines, and a posting's partner
         if (kind < 35 || documents.empty()) {
             what = s("post");
@@ -197,7 +206,6 @@ TEST_F(MovedBalancesTest, EveryStepLeavesWhatTheRebalanceGives)
             dm->BillMarkDeleted(!dm->fbills.field(s("Deleted")).asBool());
         } else if (kind < 76) {
             what = s("erase");
-            erased = true;
             goTo(anyOf(documents));
             EraseDocument();
         } else if (kind < 86) {
@@ -279,17 +287,17 @@ TEST_F(MovedBalancesTest, EveryStepLeavesWhatTheRebalanceGives)
             const QVariantList &other = touched.contains(account) ? expected.at(account)
                                                                   : before.at(account);
             for (qsizetype i = 0; i < row.size(); ++i) {
-                // An erase re-balances while the document is still there: the last bills
-                // (MS_LDSALE ... MS_LRPURE) may still name it.
-                if (erased && i >= 6 && i <= 9)
-                    continue;
-                ASSERT_TRUE(same(row[i], other[i], i < 6))
+                // MS_DBBAL2, MS_CRBAL2 and MS_LBAL2 to the cent, the others exactly.
+                const bool second = i == 2 || i == 3 || i == 5;
+                ASSERT_TRUE(same(row[i], other[i], second ? std::optional<int>(2) : std::nullopt))
                     << "figure " << i << ": " << row[i].toString().toStdString() << " beside "
                     << other[i].toString().toStdString();
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Decimals, MovedBalancesRunTest, ::testing::Values(2, 3));
 
 TEST_F(MovedBalancesTest, APostingListsItsAccountsInStepAndAnyOtherChangeTakesThemOff)
 {

@@ -549,7 +549,7 @@ TEST_F(SalaryEntries, ABatchWritesWhatPostingOneByOneWrites)
         const QStringList together = written();
         EXPECT_EQ(together.size(), posted.size());
         for (int i = 0; i < posted.size() && i < together.size(); ++i)
-            EXPECT_EQ(together[i], posted[i]);
+            EXPECT_EQ(together[i].toStdString(), posted[i].toStdString());
         Platform::Statement entries(db(), s("SELECT Dl_SerNo FROM AcDaly"));
         while (entries.next())
             EXPECT_EQ(imbalance(entries.value(0).toLongLong(), decimals), 0);
