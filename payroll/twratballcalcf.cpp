@@ -12,12 +12,14 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/windowroom.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -285,6 +287,14 @@ Payroll::SalaryRun TWRatbAllCalcF::start()
             + QLatin1Char('\n') + run.refused.join(QLatin1Char('\n'));
     Platform::messages().showMessage(report);
     return run;
+}
+
+bool TWRatbAllCalcF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == wwDBDateTimePicker1 && event->type() == QEvent::FocusOut)
+        Platform::leaveToButton(wwDBDateTimePicker1, static_cast<QFocusEvent *>(event)->reason(),
+                                findButton(name("Button1")));
+    return Platform::FormWindow::eventFilter(watched, event);
 }
 
 void TWRatbAllCalcF::closeEvent(QCloseEvent *event)

@@ -654,6 +654,28 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     Core::setRatePrompt(previous);
 }
 
+// The first day typed and Enter: the keyboard is on "إبدأ إحتساب الراتب", the list between
+// passed over, and Enter there runs the month; Shift+Tab still goes back through the list.
+TEST_F(SalaryWindows, AllEmployeesRunFromTheFirstDayByEnter)
+{
+    ScriptedRates rates;
+    rates.answer = 3.5;
+    Core::RatePrompt *previous = Core::setRatePrompt(&rates);
+    TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    QAbstractButton *start = window.findButton(s("Button1"));
+    window.wwDBDateTimePicker1->setFocus(Qt::TabFocusReason);
+    TestSupport::typeKeys(s("01042024\r"));
+    EXPECT_EQ(window.LastDay->text(), s("30/04/2024"));
+    ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Backtab);
+    EXPECT_TRUE(TestSupport::focusIsIn(window.wwDBGrid19)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_MON = 4 AND WR_YEAR = 2024")), 2);
+    Core::setRatePrompt(previous);
+}
+
 // Choosing the weekly kind shows its note without the window growing or shrinking: it keeps the
 // size it came up with, fits the screen with its buttons in reach and its list showing eight
 // rows, the note whole; and so again back on the monthly kind.
