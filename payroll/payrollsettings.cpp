@@ -40,6 +40,16 @@ void keepOneRow(Platform::Dataset &d, TDM_WORKERS &workers, const QString &table
     };
 }
 
+// The tax a bracket keeps, its display column T_PAY: the rate rounded to a whole number, of the
+// bound; a bound of 0 leaves the column as it is.
+void showBracketTax(Platform::Dataset &d)
+{
+    const double bound = d.field(s("T_SALA")).asFloat();
+    if (bound != 0)
+        d.field(s("T_PAY")).setValue(Platform::roundTo(d.field(s("T_NESB")).asFloat(), 0) / 100
+                                     * bound);
+}
+
 void checkBracket(Platform::Dataset &d, Platform::Connection &connection)
 {
     if (d.field(s("T_SERL")).isNull())
@@ -67,8 +77,7 @@ void checkBracket(Platform::Dataset &d, Platform::Connection &connection)
         throw Platform::RuleError(s("يجب أن يكون مبلغ الشريحة أكبر من مبلغ الشريحة التي "
                                     "قبلها وأقل من مبلغ الشريحة التي بعدها"));
 
-    if (bound != 0)
-        d.field(s("T_PAY")).setValue(Platform::roundTo(rate, 0) / 100 * bound);
+    showBracketTax(d);
     Platform::Statement previous(connection,
                                  s("SELECT T_PAY, T_PAY2 FROM WTAX WHERE T_SERL < :n "
                                    "AND SerNo <> :k ORDER BY T_SERL DESC LIMIT 1"));
@@ -88,6 +97,13 @@ void bindSettingsRules(TDM_WORKERS &workers)
     };
     workers.TWTAX.beforePost = [&workers](Platform::Dataset &d) {
         checkBracket(d, workers.connection());
+    };
+    // The fields exist once the table is open.
+    workers.TWTAX.afterOpen = [](Platform::Dataset &d) {
+        for (const char *typed : {"T_SALA", "T_NESB"})
+            d.field(s(typed)).onChange = [](Platform::Field &field) {
+                showBracketTax(field.dataset());
+            };
     };
 
     keepOneRow(workers.TWTAX2, workers, s("WTAX2"));

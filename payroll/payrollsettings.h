@@ -10,6 +10,8 @@ namespace Payroll {
 //   before, below the one after) and a rate from 0 to 100; it fills the display columns of the
 //   bracket: T_PAY = the rate rounded to a whole number / 100 × the bound (when the bound is not
 //   0), T_PAY2 = T_PAY + T_PAY2 of the bracket before (0 for the first). The tax reads neither.
+//   T_PAY also follows the bound and the rate as they are typed, so that the bracket shows the
+//   tax it will keep.
 // - TWTAX2 (exemptions) and Tratbconst (constants) keep their one row: a second row and a delete
 //   are refused; amounts and counts may not be negative, the general exemption percentage is 0 to
 //   100, the tax currency must be a known currency, the working days per month 0 to 31 and per year

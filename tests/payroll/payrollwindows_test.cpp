@@ -211,6 +211,44 @@ TEST_F(PayrollWindows, OptionsAddAndRefuseBrackets)
     options.close();
 }
 
+// A bracket shows the tax it keeps as its bound or its rate is typed, not the tax of the old
+// values, and that tax is what is stored: 25% of a bound corrected from 36000 to 9000 shows
+// 2250, not 9000, stored by Down; a rate of 12.6 typed for 60000 counts as 13% and shows 7800,
+// stored by the close question.
+TEST_F(PayrollWindows, ABracketShowsTheTaxItKeepsAsItIsTyped)
+{
+    setBrackets({{36000, 25}, {60000, 30}});
+    db().execute(s("UPDATE WTAX SET T_PAY = T_SALA * T_NESB / 100"));
+    QPointer<Taccntoptions> options = &showWindow<Taccntoptions>();
+    Platform::DataGrid &grid = *options->DBGrid2;
+    const int pay = grid.columnOfField(s("T_PAY"));
+    const auto shownTax = [&grid, pay](int row) {
+        return grid.model()->index(row, pay).data().toString();
+    };
+    const auto storedTax = [this](int serial) {
+        return number(s("SELECT T_PAY FROM WTAX WHERE T_SERL = ") + QString::number(serial));
+    };
+    EXPECT_EQ(shownTax(0), s("9000"));
+    TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, &grid, 5)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);   // from the number on to the bound
+    TestSupport::typeKeys(s("9000\r"));
+    EXPECT_EQ(shownTax(0), s("2250"));
+    TestSupport::pressKey(Qt::Key_Down);
+    EXPECT_EQ(shownTax(0), s("2250"));
+    EXPECT_DOUBLE_EQ(storedTax(1), 2250);
+
+    TestSupport::pressKey(Qt::Key_Return);   // from the bound on to the rate
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(1, grid.columnOfField(s("T_NESB"))));
+    TestSupport::typeKeys(s("12.6\r"));
+    EXPECT_EQ(shownTax(1), s("7800"));
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    options->close();
+    EXPECT_TRUE(options.isNull() || !options->isVisible());
+    EXPECT_DOUBLE_EQ(storedTax(2), 7800);
+    delete options.data();
+}
+
 // The progress bar moves on by the step as each line is written and ends at the last salary;
 // a range of billions of lines is refused with its message and the table kept.
 TEST_F(PayrollWindows, TaxTableProgressAndARangeTooLong)
