@@ -292,6 +292,7 @@ TEST_F(SalaryWindows, TheMonthAndTheYearAreCheckedAsEachIsLeft)
 
 TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
 {
+    db().execute(s("UPDATE CurTypes SET Cur_Desc = 'شيكل' WHERE Cur_Code = 1"));
     db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
                    "WR_IncTax, WR_RATBDAY, WR_RCRD1, WR_PAYAM) VALUES "
                    "(5, 'سالم عبد الله', 2024, 4, 0, 1, 1, 100, 17, 3000), "
@@ -367,6 +368,34 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
     }
     EXPECT_FALSE(window.findChild<QCheckBox *>(s("WR_IncTax"))->isChecked());
     EXPECT_FALSE(window.wwDBDateTimePicker2->isVisible());
+}
+
+// The local amounts of the one-employee window are captioned by the company's own local
+// currency, and so is the net pay in it.
+TEST_F(SalaryWindows, TheLocalAmountsAreCaptionedByTheCompanysCurrency)
+{
+    const struct { const char *currency; const char *pay; } companies[] = {
+        {"عملة محلية", "المبلغ للدفع عملة محلية"},
+        {"شيكل", "المبلغ للدفع بالشيكل"},
+        {"الدينار", "المبلغ للدفع بالدينار"},
+    };
+    for (const auto &company : companies) {
+        SCOPED_TRACE(company.currency);
+        db().execute(s("UPDATE CurTypes SET Cur_Desc = :n WHERE Cur_Code = 1"),
+                     {{s("n"), s(company.currency)}});
+        QPointer<Twratbcalc> window = &showWindow<Twratbcalc>(0);
+        const QList<QLabel *> captions = window->findChildren<QLabel *>(s("LocalCaption"));
+        EXPECT_EQ(captions.size(), 3);
+        for (QLabel *caption : captions)
+            EXPECT_EQ(caption->text(), s(company.currency));
+        EXPECT_EQ(window->findChild<QLabel *>(s("PayCaption"))->text(), s(company.pay));
+        for (QLabel *label : window->findChildren<QLabel *>())
+            EXPECT_FALSE(label->isVisible() && label->text().contains(s("شيكل"))
+                         && company.currency != std::string("شيكل"))
+                << label->objectName().toStdString();
+        window->close();
+        delete window.data();
+    }
 }
 
 // The payslip reads like the one-employee window it is printed from: the daily wage, each
