@@ -136,4 +136,29 @@ void bindSettingsRules(TDM_WORKERS &workers)
     };
 }
 
+std::optional<QString> taxCurrencyChangeQuestion(Platform::Connection &connection, int from,
+                                                 int to)
+{
+    if (from == to)
+        return std::nullopt;
+    const bool typed =
+        connection.scalar(s("SELECT 1 FROM WTAX WHERE T_SALA > 0 UNION ALL SELECT 1 FROM WTAX2 "
+                            "WHERE COALESCE(REDPC, 0) + COALESCE(WIFE, 0) + COALESCE(KIDS, 0) "
+                            "+ COALESCE(relative_pay, 0) + COALESCE(UNIV, 0) + COALESCE(rent, 0) "
+                            "+ COALESCE(house_buy, 0) + COALESCE(medical_pay, 0) "
+                            "+ COALESCE(max_dis, 0) > 0 LIMIT 1"))
+            .isValid();
+    if (!typed)
+        return std::nullopt;
+    const auto name = [&connection](int currency) {
+        return connection
+            .scalar(s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"), {{s("c"), currency}})
+            .toString();
+    };
+    return s("مبالغ شرائح ضريبة الدخل والإعفاءات مسجلة بعملة «") + name(from)
+        + s("»، ولا تحول إلى «") + name(to)
+        + s("» بتغيير العملة: تبقى الأرقام كما هي وتقرأ بالعملة الجديدة.\n"
+            "هل تريد تغيير عملة ضريبة الدخل ؟");
+}
+
 } // namespace Payroll

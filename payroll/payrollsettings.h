@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 class TDM_WORKERS;
+
+namespace Platform {
+class Connection;
+}
 
 namespace Payroll {
 
@@ -18,5 +26,11 @@ namespace Payroll {
 //   0 to 366.
 // Every refusal is a RuleError with the sentence to show; nothing is written.
 void bindSettingsRules(TDM_WORKERS &workers);
+
+// The question to ask before the income-tax currency of the brackets and exemptions is changed
+// from `from` to `to`: their amounts stay the numbers typed, read in the new currency from then
+// on. Nothing when the currency stays or no bracket bound and no exemption amount is stored.
+std::optional<QString> taxCurrencyChangeQuestion(Platform::Connection &connection, int from,
+                                                 int to);
 
 } // namespace Payroll

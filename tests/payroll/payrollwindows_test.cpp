@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -47,6 +48,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <optional>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -247,6 +249,60 @@ TEST_F(PayrollWindows, ABracketShowsTheTaxItKeepsAsItIsTyped)
     EXPECT_TRUE(options.isNull() || !options->isVisible());
     EXPECT_DOUBLE_EQ(storedTax(2), 7800);
     delete options.data();
+}
+
+// The income-tax currency chosen by keys while brackets and exemptions are stored is asked about
+// as the list is left: the amounts typed are not converted. No puts the stored currency back,
+// Yes keeps the one chosen, which the close question then saves; without any amount stored
+// nothing is asked.
+TEST_F(PayrollWindows, ChangingTheTaxCurrencyOfTypedBracketsIsAskedAbout)
+{
+    addCurrency(2, "دولار");
+    const QString question = s("مبالغ شرائح ضريبة الدخل والإعفاءات مسجلة بعملة «عملة محلية»، "
+                               "ولا تحول إلى «دولار» بتغيير العملة: تبقى الأرقام كما هي وتقرأ "
+                               "بالعملة الجديدة.\nهل تريد تغيير عملة ضريبة الدخل ؟");
+    const struct
+    {
+        const char *what;
+        bool amountsStored;
+        std::optional<Platform::MessageService::Answer> answer;
+        int kept;
+    } cases[] = {
+        {"No keeps the stored currency", true, Platform::MessageService::Answer::No, 1},
+        {"Yes takes the one chosen", true, Platform::MessageService::Answer::Yes, 2},
+        {"nothing stored, nothing asked", false, std::nullopt, 2},
+    };
+    for (const auto &change : cases) {
+        SCOPED_TRACE(change.what);
+        setExampleTax(1);
+        if (!change.amountsStored) {
+            db().execute(s("DELETE FROM WTAX"));
+            db().execute(s("UPDATE WTAX2 SET REDPC = 0"));
+        }
+        m_messages.clear();
+        QPointer<Taccntoptions> options = &showWindow<Taccntoptions>();
+        auto *currency = options->findChild<QComboBox *>(s("cur_code"));
+        ASSERT_NE(currency, nullptr);
+        TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, currency, 30))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Down);
+        ASSERT_EQ(currency->currentText(), s("دولار"));
+        if (change.answer)
+            m_messages.queueAnswer(*change.answer);
+        TestSupport::pressKey(Qt::Key_Tab);
+        EXPECT_EQ(m_messages.shownTexts(),
+                  change.answer ? QStringList{question} : QStringList());
+        EXPECT_EQ(currency->currentText(), change.kept == 1 ? s("عملة محلية") : s("دولار"));
+        m_messages.clear();
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        options->close();
+        EXPECT_TRUE(options.isNull() || !options->isVisible());
+        EXPECT_EQ(m_messages.shownTexts(), QStringList{s("هل تريد حفظ التغيرات ؟")});
+        EXPECT_EQ(count(s("SELECT cur_code FROM WTAX2")), change.kept);
+        delete options.data();
+        db().execute(s("UPDATE WTAX2 SET cur_code = 1"));
+    }
 }
 
 // The progress bar moves on by the step as each line is written and ends at the last salary;
