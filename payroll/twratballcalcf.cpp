@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,9 +292,18 @@ Payroll::SalaryRun TWRatbAllCalcF::start()
 
 bool TWRatbAllCalcF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == wwDBDateTimePicker1 && event->type() == QEvent::FocusOut)
-        Platform::leaveToButton(wwDBDateTimePicker1, static_cast<QFocusEvent *>(event)->reason(),
-                                findButton(name("Button1")));
+    auto *picker = static_cast<QWidget *>(wwDBDateTimePicker1);
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && (watched == picker || picker->isAncestorOf(static_cast<QWidget *>(watched)))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        m_enterOnFirstDay = key == Qt::Key_Return || key == Qt::Key_Enter;
+    } else if (watched == picker && event->type() == QEvent::FocusOut) {
+        // Enter goes on to the button; Tab goes on through the count and the list.
+        if (m_enterOnFirstDay)
+            Platform::leaveToButton(picker, static_cast<QFocusEvent *>(event)->reason(),
+                                    findButton(name("Button1")));
+        m_enterOnFirstDay = false;
+    }
     return Platform::FormWindow::eventFilter(watched, event);
 }
 

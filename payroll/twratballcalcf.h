@@ -56,10 +56,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // The first day left forwards (Enter or Tab) goes on to "إبدأ إحتساب الراتب", past the list.
+    // The first day left by Enter goes on to "إبدأ إحتساب الراتب", past the list; Tab goes on
+    // through the count and the list.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Platform::Dataset> m_workers;
     bool m_shown = false;
+    bool m_enterOnFirstDay = false;   // the last key typed on the first day was Enter
 };

@@ -684,7 +684,8 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
 }
 
 // The first day typed and Enter: the keyboard is on "إبدأ إحتساب الراتب", the list between
-// passed over, and Enter there runs the month; Shift+Tab still goes back through the list.
+// passed over, and Enter there runs the month; Shift+Tab still goes back through the list, and
+// Tab from the first day goes on through the count and the list.
 TEST_F(SalaryWindows, AllEmployeesRunFromTheFirstDayByEnter)
 {
     ScriptedRates rates;
@@ -693,6 +694,11 @@ TEST_F(SalaryWindows, AllEmployeesRunFromTheFirstDayByEnter)
     TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
     QAbstractButton *start = window.findButton(s("Button1"));
     window.wwDBDateTimePicker1->setFocus(Qt::TabFocusReason);
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.Edit1) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(TestSupport::focusIsIn(window.wwDBGrid19)) << TestSupport::focusName();
+    window.wwDBDateTimePicker1->setFocus(Qt::BacktabFocusReason);
     TestSupport::typeKeys(s("01042024\r"));
     EXPECT_EQ(window.LastDay->text(), s("30/04/2024"));
     ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
