@@ -70,11 +70,9 @@ FolderPane::FolderPane(const QString &title, const QString &root, const QString 
     auto *splitter = new QSplitter(Qt::Vertical, box);
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_folders->setRootPath(m_root);
     m_tree = new QTreeView(splitter);
     m_tree->setObjectName(QStringLiteral("FolderTree"));
     m_tree->setModel(m_folders);
-    m_tree->setRootIndex(m_folders->index(m_root));
     for (int column = 1; column < m_folders->columnCount(); ++column)
         m_tree->hideColumn(column);
     m_tree->setHeaderHidden(true);
@@ -128,20 +126,25 @@ FolderPane::FolderPane(const QString &title, const QString &root, const QString 
 
 FolderPane::~FolderPane() = default;
 
-bool FolderPane::isInsideRoot(const QString &path) const
+bool FolderPane::isInside(const QString &path, const QString &folder)
 {
     const QString clean = QDir::cleanPath(path);
-    return clean == m_root || m_root == QLatin1String("/")
-        || clean.startsWith(m_root + QLatin1Char('/'));
+    return clean == folder || folder == QLatin1String("/")
+        || clean.startsWith(folder + QLatin1Char('/'));
 }
 
 bool FolderPane::setFolder(const QString &path)
 {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    if (path.trimmed().isEmpty() || !QFileInfo(clean).isDir() || !isInsideRoot(clean))
+    if (path.trimmed().isEmpty() || !QFileInfo(clean).isDir() || !isInside(clean, m_root))
         return false;
     const bool changed = clean != m_folder;
     m_folder = clean;
+    if (m_treeRoot.isEmpty() || !isInside(m_folder, m_treeRoot)) {
+        m_treeRoot = m_folder;
+        m_folders->setRootPath(m_treeRoot);
+        m_tree->setRootIndex(m_folders->index(m_treeRoot));
+    }
     m_folderBox->setText(QDir::toNativeSeparators(m_folder));
     m_up->setEnabled(m_folder != m_root);
     const QModelIndex index = m_folders->index(m_folder);

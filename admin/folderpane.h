@@ -13,11 +13,13 @@ class QTreeWidget;
 
 namespace Admin {
 
-// One side of the copy window: a folder box, a tree of the folders below the pane's root and
-// the list of the shown folder's entries (folders first, then files, with size and date;
-// several may be chosen). The journal files that belong to a database are not listed apart.
-// A double click on a folder, the tree or the box (Enter, which goes on to the folder's files)
-// changes the folder shown; the pane never leaves its root. The window puts its buttons in buttonRow().
+// One side of the copy window: a folder box, a tree of folders and the list of the shown
+// folder's entries (folders first, then files, with size and date; several may be chosen). The
+// journal files that belong to a database are not listed apart. The tree holds the folders below
+// the one the pane opened at, or below the shown folder once the person has gone outside that
+// one: a pane whose root is the whole file system does not open over all of it. A double click on
+// a folder, the tree or the box (Enter, which goes on to the folder's files) changes the folder
+// shown; the pane never leaves its root. The window puts its buttons in buttonRow().
 class FolderPane : public QWidget
 {
     Q_OBJECT
@@ -52,10 +54,12 @@ signals:
     void newFolderRequested();
 
 private:
-    bool isInsideRoot(const QString &path) const;
+    // Whether `path` is `folder` or lies below it.
+    static bool isInside(const QString &path, const QString &folder);
 
     QString m_root;
     QString m_folder;
+    QString m_treeRoot;
     QLineEdit *m_folderBox = nullptr;
     QToolButton *m_up = nullptr;
     QTreeView *m_tree = nullptr;

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,10 +53,12 @@ TCopyDataF::TCopyDataF(const QString &dataFolder, const QString &otherFolder, QW
     setWindowTitle(s("نسخ و إرجاع البيانات"));
 
     const QString data = dataFolder.isEmpty() ? Platform::Paths::dataRoot() : dataFolder;
+    // The copies pane opens at the program's backup folder, where the automatic copies are; it
+    // may go on to any folder (a removable disk, another drive).
     QString other = otherFolder;
     if (other.isEmpty()) {
-        other = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        if (!QFileInfo(other).isDir())
+        other = Platform::Paths::backupRoot();
+        if (!Platform::PrivateFiles::makeFolder(other))
             other = QDir::homePath();
     }
     Platform::PrivateFiles::makeFolder(data);

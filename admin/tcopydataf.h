@@ -14,15 +14,16 @@ class FolderPane;
 }
 
 // The copy-and-restore window "نسخ و إرجاع البيانات": the data folder (the users database and
-// the company files) in one pane, any folder of the computer (a removable disk, another drive)
-// in the other. "< نسخ البيانات <" copies the chosen files out, ">إرجاع البيانات >" copies them
-// back, "نسخ إحتياطي داخلي" makes dated copies in the data folder's "QmBuckUp"; folders can be
-// made and files or empty folders deleted. Only the program's databases are copied, and only
-// company files, their copies and empty folders deleted; nothing is written or deleted in the
-// data folder of another drive, and a users database is never written over nor deleted. Every
-// copy asks before it replaces a file (No the default), never replaces a company that is open
-// here or on another computer, and every failure and refusal is told. The copies themselves are Admin::DataCopy's: databases through SQLite's
-// online backup, so a company that is open is copied safely.
+// the company files) in one pane; in the other the program's backup folder, from which it may
+// go to any folder of the computer (a removable disk, another drive). "< نسخ البيانات <" copies
+// the chosen files out, ">إرجاع البيانات >" copies them back, "نسخ إحتياطي داخلي" makes dated
+// copies in the data folder's "QmBuckUp"; folders can be made and files or empty folders
+// deleted. Only the program's databases are copied, and only company files, their copies and
+// empty folders deleted; nothing is written or deleted in the data folder of another drive, and
+// a users database is never written over nor deleted. Every copy asks before it replaces a file
+// (No the default), never replaces a company that is open here or on another computer, and
+// every failure and refusal is told. The copies themselves are Admin::DataCopy's: databases
+// through SQLite's online backup, so a company that is open is copied safely.
 //
 // The launcher makes a new window each time and shows it without waiting; it frees itself when
 // closed.
@@ -32,7 +33,7 @@ class TCopyDataF : public QDialog
 
 public:
     // `dataFolder`: the data pane's root; `otherFolder`: where the other pane starts (the
-    // desktop when empty; that pane may go anywhere).
+    // backup folder, made when missing, when empty; that pane may go anywhere).
     explicit TCopyDataF(const QString &dataFolder = QString(),
                         const QString &otherFolder = QString(), QWidget *parent = nullptr);
     ~TCopyDataF() override;

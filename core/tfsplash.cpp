@@ -92,8 +92,13 @@ void TFSplash::handOverTo(QWidget &next)
     QCoreApplication::processEvents();
     m_takingEveryKey = false;
     hide();
-    QTimer::singleShot(EscGraceMilliseconds, this,
-                       [this] { QCoreApplication::instance()->removeEventFilter(this); });
+    QTimer::singleShot(EscGraceMilliseconds, this, [this] {
+        // A busy start may run this late, after keys typed within the grace have come in but
+        // before they were delivered: they are delivered first, an Esc among them ending here.
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(this);
+    });
 }
 
 bool TFSplash::eventFilter(QObject *watched, QEvent *event)

@@ -28,7 +28,8 @@ public:
     // Shows `next` in the splash's place, then hides the splash. The keys typed while the
     // splash was on screen that have not been delivered yet (start-up was busy after the wait)
     // end here, and so does an Esc within EscGraceMilliseconds after the swap, too soon to be
-    // meant for `next`: an Esc meant to skip the splash never reaches `next`.
+    // meant for `next`, also when the program is too busy to deliver it before the grace has
+    // run out: an Esc meant to skip the splash never reaches `next`.
     void handOverTo(QWidget &next);
 
     // How long after the hand-over an Esc still counts as pressed for the splash: a person who

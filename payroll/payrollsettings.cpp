@@ -40,6 +40,16 @@ void keepOneRow(Platform::Dataset &d, TDM_WORKERS &workers, const QString &table
     };
 }
 
+// The tax a bracket keeps, its display column T_PAY: the rate rounded to a whole number, of the
+// bound; a bound of 0 leaves the column as it is.
+void showBracketTax(Platform::Dataset &d)
+{
+    const double bound = d.field(s("T_SALA")).asFloat();
+    if (bound != 0)
+        d.field(s("T_PAY")).setValue(Platform::roundTo(d.field(s("T_NESB")).asFloat(), 0) / 100
+                                     * bound);
+}
+
 void checkBracket(Platform::Dataset &d, Platform::Connection &connection)
 {
     if (d.field(s("T_SERL")).isNull())
@@ -67,8 +77,7 @@ void checkBracket(Platform::Dataset &d, Platform::Connection &connection)
         throw Platform::RuleError(s("يجب أن يكون مبلغ الشريحة أكبر من مبلغ الشريحة التي "
                                     "قبلها وأقل من مبلغ الشريحة التي بعدها"));
 
-    if (bound != 0)
-        d.field(s("T_PAY")).setValue(Platform::roundTo(rate, 0) / 100 * bound);
+    showBracketTax(d);
     Platform::Statement previous(connection,
                                  s("SELECT T_PAY, T_PAY2 FROM WTAX WHERE T_SERL < :n "
                                    "AND SerNo <> :k ORDER BY T_SERL DESC LIMIT 1"));
@@ -88,6 +97,13 @@ void bindSettingsRules(TDM_WORKERS &workers)
     };
     workers.TWTAX.beforePost = [&workers](Platform::Dataset &d) {
         checkBracket(d, workers.connection());
+    };
+    // The fields exist once the table is open.
+    workers.TWTAX.afterOpen = [](Platform::Dataset &d) {
+        for (const char *typed : {"T_SALA", "T_NESB"})
+            d.field(s(typed)).onChange = [](Platform::Field &field) {
+                showBracketTax(field.dataset());
+            };
     };
 
     keepOneRow(workers.TWTAX2, workers, s("WTAX2"));
@@ -118,6 +134,31 @@ void bindSettingsRules(TDM_WORKERS &workers)
         if (perYear < 0 || perYear > 366)
             throw Platform::RuleError(s("يجب أن تكون أيام العمل في السنة بين 0 و 366"));
     };
+}
+
+std::optional<QString> taxCurrencyChangeQuestion(Platform::Connection &connection, int from,
+                                                 int to)
+{
+    if (from == to)
+        return std::nullopt;
+    const bool typed =
+        connection.scalar(s("SELECT 1 FROM WTAX WHERE T_SALA > 0 UNION ALL SELECT 1 FROM WTAX2 "
+                            "WHERE COALESCE(REDPC, 0) + COALESCE(WIFE, 0) + COALESCE(KIDS, 0) "
+                            "+ COALESCE(relative_pay, 0) + COALESCE(UNIV, 0) + COALESCE(rent, 0) "
+                            "+ COALESCE(house_buy, 0) + COALESCE(medical_pay, 0) "
+                            "+ COALESCE(max_dis, 0) > 0 LIMIT 1"))
+            .isValid();
+    if (!typed)
+        return std::nullopt;
+    const auto name = [&connection](int currency) {
+        return connection
+            .scalar(s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"), {{s("c"), currency}})
+            .toString();
+    };
+    return s("مبالغ شرائح ضريبة الدخل والإعفاءات مسجلة بعملة «") + name(from)
+        + s("»، ولا تحول إلى «") + name(to)
+        + s("» بتغيير العملة: تبقى الأرقام كما هي وتقرأ بالعملة الجديدة.\n"
+            "هل تريد تغيير عملة ضريبة الدخل ؟");
 }
 
 } // namespace Payroll

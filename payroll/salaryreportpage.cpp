@@ -17,9 +17,12 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/formwindow.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -203,7 +206,6 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     connect(BitBtn23, &QPushButton::clicked, this, guarded(&SalaryReportPage::paymentClicked));
     connect(Button11, &QPushButton::clicked, this, guarded(&SalaryReportPage::confirmPayment));
     connect(Button12, &QPushButton::clicked, this, guarded(&SalaryReportPage::cancelPayment));
-    connect(Edit13, &QLineEdit::editingFinished, this, guarded(&SalaryReportPage::accountLeft));
     connect(wwDBGrid17, &QAbstractItemView::doubleClicked, this, guarded(&SalaryReportPage::openRow));
     Edit13->installEventFilter(this);
 }
@@ -212,6 +214,19 @@ SalaryReportPage::~SalaryReportPage() = default;
 
 bool SalaryReportPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Edit13 && event->type() == QEvent::FocusOut && GroupBox29->isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const auto *form = qobject_cast<const Platform::FormWindow *>(window());
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && !(form && form->isFocusGoingToAbandon())) {
+            Platform::runReportingErrors([this] { accountLeft(); });
+            // The key went on while "موافق" was still off for an account not yet checked: a
+            // known account left forwards hands the keyboard on to it.
+            if (reason == Qt::TabFocusReason && Button11->isEnabled()
+                && QApplication::focusWidget() != Edit13)
+                Button11->setFocus(Qt::TabFocusReason);
+        }
+    }
     if (watched == Edit13 && event->type() == QEvent::MouseButtonDblClick) {
         Platform::runReportingErrors([this] {
             if (Core::SearchWindows::pickAccount() && DataModule1)
@@ -465,8 +480,6 @@ void SalaryReportPage::accountLeft()
     if (name.isValid()) {
         Label30->setText(name.toString());
         Button11->setEnabled(true);
-        if (Edit13->hasFocus())
-            Button11->setFocus();
     } else {
         Label30->setText(s("رقم الحساب غير مسجل"));
         Button11->setEnabled(false);

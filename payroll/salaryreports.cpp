@@ -315,7 +315,7 @@ QString SalaryReport::titleOf(const QString &column)
         {s("W_SOC"), s("حالة~اجتماعية")},
         {s("W_CHLD"), s("عدد~الأبناء")},
         {s("w_univ_kids"), s("جامعي")},
-        {s("RatbUnderTax"), s("الراتب الإجمالي~شيكل")},
+        {s("RatbUnderTax"), s("الراتب الإجمالي~ع.م")},
         {s("RatbUnderTax2"), s("الراتب الإجمالي~$")},
         {s("Discounts2"), s("إجمالي~الإعفاءات $")},
         {s("Ratb_Disc"), s("الدخل الخاضع~للضريبة $")},

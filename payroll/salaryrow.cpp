@@ -7,6 +7,7 @@
 #include "core/currencyrates.h"
 #include "core/storableamount.h"
 #include "core/tdm1f.h"
+#include "personnel/employeerules.h"
 #include "personnel/personnelrights.h"
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
@@ -186,7 +187,8 @@ void checkTotalsPossible(TDM_WORKERS &workers, const SalaryRowValues &row)
         throw Platform::RuleError(
             s("خطأ : لا يمكن احتساب راتب الموظف ") + row.asString("Wr_NAME") + s(" (")
             + row.asString("WR_NUM") + s(") لأن عملة راتبه ") + currencyName(connection, currency)
-            + s(" ليست العملة المحلية ولا عملة ضريبة الدخل"));
+            + s(" ليست العملة المحلية ولا عملة ضريبة الدخل\n")
+            + Personnel::EmployeeRules(connection).taxCurrencyPlace());
 }
 
 void rowTotals(TDM_WORKERS &workers, SalaryRowValues &row);

@@ -1,5 +1,6 @@
 #include "taccntoptions.h"
 
+#include "payrollsettings.h"
 #include "payrollwindows.h"
 
 #include "core/formhelpers.h"
@@ -18,6 +19,7 @@
 #include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QFormLayout>
@@ -193,6 +195,12 @@ QWidget *Taccntoptions::taxPage()
     currency->setDataField(&exemptions, QStringLiteral("cur_code"));
     currency->setMinimumWidth(130);
     form->addRow(s("نوع عملة ضريبة الدخل"), currency);
+    m_currency = currency;
+    // A currency chosen is asked about as the list is left for another control of the window.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old == m_currency && now && now->window() == this && !m_closing)
+            Platform::runReportingErrors([this] { confirmTaxCurrency(); });
+    });
     Platform::DataEdit *ceiling = numberEdit(exemptions, "max_dis", group);
     ceiling->setMaximumWidth(80);
     form->addRow(s("الحد الأعلى للإعفاءات"), ceiling);
@@ -237,9 +245,31 @@ void Taccntoptions::deleteBracket()
     brackets.deleteRecord();
 }
 
+bool Taccntoptions::confirmTaxCurrency()
+{
+    Platform::Dataset &exemptions = DM_WORKERS->TWTAX2;
+    if (!exemptions.isActive() || !exemptions.isEditing())
+        return true;
+    Platform::Field &currency = exemptions.field(s("cur_code"));
+    const int typed = currency.asInt();
+    if (typed == m_confirmedCurrency)
+        return true;
+    const int stored =
+        DM_WORKERS->connection().scalar(s("SELECT cur_code FROM WTAX2 LIMIT 1")).toInt();
+    const auto question = Payroll::taxCurrencyChangeQuestion(DM_WORKERS->connection(), stored,
+                                                             typed);
+    if (!question || Platform::messages().askYesNo(*question, s("عملة ضريبة الدخل"))) {
+        m_confirmedCurrency = typed;
+        return true;
+    }
+    currency.setValue(stored);
+    return false;
+}
+
 void Taccntoptions::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
+        Platform::runReportingErrors([this] { confirmTaxCurrency(); });
         if (Dm1F && Dm1F->TGroupOptions.isEditing()
             && !Platform::runReportingErrors([] { Dm1F->TGroupOptions.post(); })) {
             event->ignore();

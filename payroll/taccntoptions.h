@@ -14,7 +14,8 @@ class DataGrid;
 // posted when the grid moves to another bracket. The settings rules (Payroll:: bindSettingsRules)
 // refuse what cannot be right, with their message. Closing asks "هل تريد حفظ التغيرات ؟" when
 // something is unsaved: Yes saves (a refused save keeps the window open), No drops the changes; an
-// unsaved change of the company options row is saved first. Opened from the personnel main window
+// unsaved change of the company options row is saved first. A changed tax currency is asked about
+// first (confirmTaxCurrency): the amounts typed are not converted. Opened from the personnel main window
 // ("خيارات عامة"); released when closed.
 class Taccntoptions : public Platform::FormWindow
 {
@@ -29,6 +30,11 @@ public:
     // Deletes the current bracket after "هل تريد حذف هذا السجل ".
     void deleteBracket();
 
+    // A changed income-tax currency, when brackets or exemptions are stored, is kept only once
+    // the question of Payroll::taxCurrencyChangeQuestion is answered Yes; No puts the stored
+    // currency back and returns false. Asked as the list is left and before the window closes.
+    bool confirmTaxCurrency();
+
     QTabWidget *PageControl1 = nullptr;
     Platform::DataGrid *DBGrid2 = nullptr;
 
@@ -40,6 +46,8 @@ private:
     QWidget *constantsPage();
     QWidget *taxPage();
 
+    QWidget *m_currency = nullptr;
+    int m_confirmedCurrency = -1;   // the currency a Yes kept, -1 for none
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -12,15 +12,18 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/windowroom.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +288,23 @@ Payroll::SalaryRun TWRatbAllCalcF::start()
             + QLatin1Char('\n') + run.refused.join(QLatin1Char('\n'));
     Platform::messages().showMessage(report);
     return run;
+}
+
+bool TWRatbAllCalcF::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *picker = static_cast<QWidget *>(wwDBDateTimePicker1);
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && (watched == picker || picker->isAncestorOf(static_cast<QWidget *>(watched)))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        m_enterOnFirstDay = key == Qt::Key_Return || key == Qt::Key_Enter;
+    } else if (watched == picker && event->type() == QEvent::FocusOut) {
+        // Enter goes on to the button; Tab goes on through the count and the list.
+        if (m_enterOnFirstDay)
+            Platform::leaveToButton(picker, static_cast<QFocusEvent *>(event)->reason(),
+                                    findButton(name("Button1")));
+        m_enterOnFirstDay = false;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
 }
 
 void TWRatbAllCalcF::closeEvent(QCloseEvent *event)

@@ -21,9 +21,10 @@ struct SalaryRun;
 
 // "إحتساب الرواتب لكل الموظفين": the salary rows of a month (or a week) for every active
 // employee of a chosen project and salary type. The first day gives the period (to the month's
-// end, or 7 days); "إبدأ إحتساب الراتب" asks the rate of the income-tax currency first, then
-// calculates every employee without a row in one transaction with a progress bar, and ends
-// with the rows made, skipped and refused (who and why).
+// end, or 7 days), and Enter on it goes on to "إبدأ إحتساب الراتب"; that button asks the rate
+// of the income-tax currency first, then calculates every employee without a row in one
+// transaction with a progress bar, and ends with the rows made, skipped and refused (who and
+// why).
 class TWRatbAllCalcF : public Platform::FormWindow
 {
     Q_OBJECT
@@ -55,8 +56,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The first day left by Enter goes on to "إبدأ إحتساب الراتب", past the list; Tab goes on
+    // through the count and the list.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Platform::Dataset> m_workers;
     bool m_shown = false;
+    bool m_enterOnFirstDay = false;   // the last key typed on the first day was Enter
 };

@@ -7,6 +7,7 @@
 #include "salaryrowlists.h"
 #include "salaryslip.h"
 
+#include "core/currencyrates.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
@@ -83,6 +84,16 @@ const AmountLine Totals[] = {
     {"WR_ADDTOT", "مجموع الإضافات"}, {"WR_MINTOT", "مجموع الخصومات"},
     {"WR_PAYAM", "المبلغ للدفع بالشيكل"}, {"WR_TASAM", "المبلغ للتسوية"},
 };
+
+// The caption of the net pay in local currency: "المبلغ للدفع بالشيكل" for a currency named by
+// one word, the currency's name as it is after "المبلغ للدفع" for a longer name.
+QString localPayCaption(const QString &currency)
+{
+    const QString article = text("ال");
+    if (currency.contains(QLatin1Char(' ')) || currency.isEmpty())
+        return text("المبلغ للدفع ") + currency;
+    return text("المبلغ للدفع ب") + (currency.startsWith(article) ? currency : article + currency);
+}
 
 } // namespace
 
@@ -207,7 +218,9 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     auto amountBox = [this, &row, &secondCurrency](const char *title, const auto &lines) {
         auto *box = new QGroupBox(text(title), this);
         auto *grid = new QGridLayout(box);
-        grid->addWidget(new QLabel(text("شيكل"), box), 0, 1, Qt::AlignCenter);
+        auto *localCaption = new QLabel(text("شيكل"), box);
+        localCaption->setObjectName(name("LocalCaption"));
+        grid->addWidget(localCaption, 0, 1, Qt::AlignCenter);
         auto *second = new QLabel(secondCurrency, box);
         second->setObjectName(name("SecondCaption"));
         grid->addWidget(second, 0, 2, Qt::AlignCenter);
@@ -234,13 +247,18 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     money->addWidget(amountBox("الخصومات", Deductions));
     auto *totals = new QGroupBox(text("المجاميع"), this);
     auto *totalsGrid = new QGridLayout(totals);
-    totalsGrid->addWidget(new QLabel(text("شيكل"), totals), 0, 1, Qt::AlignCenter);
+    auto *totalsLocal = new QLabel(text("شيكل"), totals);
+    totalsLocal->setObjectName(name("LocalCaption"));
+    totalsGrid->addWidget(totalsLocal, 0, 1, Qt::AlignCenter);
     auto *totalsSecond = new QLabel(secondCurrency, totals);
     totalsSecond->setObjectName(name("SecondCaption"));
     totalsGrid->addWidget(totalsSecond, 0, 2, Qt::AlignCenter);
     int line = 1;
     for (const AmountLine &amount : Totals) {
-        totalsGrid->addWidget(new QLabel(text(amount.caption), totals), line, 0);
+        auto *caption = new QLabel(text(amount.caption), totals);
+        if (name(amount.field) == name("WR_PAYAM"))
+            caption->setObjectName(name("PayCaption"));
+        totalsGrid->addWidget(caption, line, 0);
         for (int column = 1; column <= 2; ++column) {
             const QString field =
                 column == 1 ? name(amount.field) : name(amount.field) + QLatin1Char('2');
@@ -385,6 +403,11 @@ void Twratbcalc::showEvent(QShowEvent *event)
         if (!DM_WORKERS->TCurType.isActive())
             DM_WORKERS->TCurType.open();
         Core::OpenTablesByName(*DM_WORKERS, windowTables());
+        // The local amounts are captioned by the company's own currency.
+        const QString local = Core::LocalCurrencyName();
+        for (QLabel *caption : findChildren<QLabel *>(name("LocalCaption")))
+            caption->setText(local);
+        findChild<QLabel *>(name("PayCaption"))->setText(localPayCaption(local));
         Payroll::showSalaryAmounts(rows());
         if (!DM_WORKERS->TFacmast.isActive())
             DM_WORKERS->TFacmast.open();

@@ -152,7 +152,9 @@ std::optional<EmployeeRules::Refusal> EmployeeRules::saveRefusal(Platform::Datas
     const QVariant currency = value("w_curcode");
     const int code = (currency.isValid() && !currency.isNull()) ? currency.toInt() : 1;
     if (code != 1 && code != taxCurrency())
-        return refuse("عملة الراتب يجب أن تكون العملة المحلية أو عملة ضريبة الدخل", "w_curcode");
+        return Refusal{s("عملة الراتب يجب أن تكون العملة المحلية أو عملة ضريبة الدخل\n")
+                           + taxCurrencyPlace(),
+                       s("w_curcode")};
 
     Platform::Statement ceilings(m_connection, s("SELECT rent, house_buy FROM WTAX2"));
     if (ceilings.next()) {
@@ -325,6 +327,17 @@ int EmployeeRules::taxCurrency() const
 {
     const QVariant code = m_connection.scalar(s("SELECT cur_code FROM WTAX2 LIMIT 1"));
     return (code.isValid() && code.toInt() > 0) ? code.toInt() : 1;
+}
+
+QString EmployeeRules::taxCurrencyPlace() const
+{
+    const QString name = m_connection
+                             .scalar(s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
+                                     {{s("c"), taxCurrency()}})
+                             .toString();
+    return s("عملة ضريبة الدخل الآن «") + name
+        + s("»، وتحدد في شؤون الموظفين ← أدوات ← خيارات عامة ← شرائح ضريبة الدخل ← "
+            "«نوع عملة ضريبة الدخل»");
 }
 
 } // namespace Personnel

@@ -70,7 +70,9 @@ public:
     // ("يجب تسجيل الرقم"), a number another employee has ("تكرار .. الرقم مسجل") or, for a
     // saved employee, a changed number; a monthly salary of 0 or empty for salary type 1; a
     // daily wage of 0 or empty; a daily wage above the monthly salary for type 1; no working
-    // time; a salary currency that is neither the local nor the income-tax currency; a rent or house exemption above the ceiling of WTAX2. Nothing when
+    // time; a salary currency that is neither the local nor the income-tax currency (the
+    // message ends with taxCurrencyPlace); a rent or house exemption above the ceiling of
+    // WTAX2. Nothing when
     // the row may be saved. A new employee whose number is a main account of the chart is
     // refused first after the number checks (mainAccountRefusal).
     std::optional<Refusal> saveRefusal(Platform::Dataset &employee) const;
@@ -138,6 +140,9 @@ public:
 
     // The income-tax currency (WTAX2.cur_code), 1 when none is set.
     int taxCurrency() const;
+    // The line a refusal of a salary currency ends with: the income-tax currency set now, by
+    // name, and where it is set (the payroll options' tax page).
+    QString taxCurrencyPlace() const;
 
     // A whole employee number typed as text; text that is no number counts as 0.
     static qint64 numberFromText(const QString &text);

@@ -72,6 +72,33 @@ qint64 serialOf(Platform::Dataset &days)
     return days.isActive() && !days.isEmpty() ? days.field(name("WD_SerNo")).asLongLong() : 0;
 }
 
+// Titles of two words on two lines keep the times and amounts narrow: the month's columns show
+// whole side by side on the screen.
+const struct
+{
+    const char *field;
+    const char *title;
+    bool editable;
+    int width;
+} MonthColumns[] = {
+    {"WD_DATE", "التاريخ", false, 96},          {"DayName", "اليوم", false, 72},
+    {"WD_BGTMH", "البداية", true, 60},          {"WD_UPTMH", "النهاية", true, 60},
+    {"WD_RESTHR", "الاستراحة", true, 72},       {"WD_DWMHR", "ساعات~العمل", false, 60},
+    {"WD_OVTMHR", "الإضافي", false, 60},        {"WD_OTCAL", "معامل~الإضافي", true, 60},
+    {"WD_OTAM", "مبلغ~الإضافي", false, 80},     {"WD_ABSHR", "الغياب", false, 60},
+    {"WD_ABSCAL", "معامل~الغياب", true, 60},    {"WD_ABSAM", "مبلغ~الغياب", false, 80},
+    {"WD_BASAM", "الأساسي", false, 80},         {"WD_Badlat", "البدلات", true, 80},
+    {"WD_TOTAM", "الإجمالي", false, 80},        {"WORKPL", "مكان~العمل", true, 130},
+};
+
+// The widths of the month's columns; set again once the days are read, when the times have
+// their format (a time column is then as narrow as a time, not as a date).
+void applyMonthWidths(Platform::DataGrid &grid)
+{
+    for (const auto &column : MonthColumns)
+        grid.setColumnWidth(name(column.field), column.width);
+}
+
 } // namespace
 
 TWdawam_mon::TWdawam_mon(QWidget *parent)
@@ -135,27 +162,15 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
     // Enter and the arrows move in the grid; Tab leaves it for the buttons, and Esc closes the
     // window from it.
     Platform::giveWindowKeys(*DBGrid1);
-    // Titles of two words on two lines keep the times and amounts narrow: the month's columns
-    // show whole side by side on the screen.
-    const struct { const char *field; const char *title; bool editable; int width; } columns[] = {
-        {"WD_DATE", "التاريخ", false, 96},          {"DayName", "اليوم", false, 72},
-        {"WD_BGTMH", "البداية", true, 60},          {"WD_UPTMH", "النهاية", true, 60},
-        {"WD_RESTHR", "الاستراحة", true, 72},       {"WD_DWMHR", "ساعات~العمل", false, 60},
-        {"WD_OVTMHR", "الإضافي", false, 60},        {"WD_OTCAL", "معامل~الإضافي", true, 60},
-        {"WD_OTAM", "مبلغ~الإضافي", false, 80},     {"WD_ABSHR", "الغياب", false, 60},
-        {"WD_ABSCAL", "معامل~الغياب", true, 60},    {"WD_ABSAM", "مبلغ~الغياب", false, 80},
-        {"WD_BASAM", "الأساسي", false, 80},         {"WD_Badlat", "البدلات", true, 80},
-        {"WD_TOTAM", "الإجمالي", false, 80},        {"WORKPL", "مكان~العمل", true, 130},
-    };
     QStringList fields;
-    for (const auto &column : columns)
+    for (const auto &column : MonthColumns)
         fields.append(name(column.field));
     DBGrid1->setColumns(fields);
-    for (const auto &column : columns) {
+    for (const auto &column : MonthColumns) {
         DBGrid1->setColumnTitle(name(column.field), text(column.title));
         DBGrid1->setColumnReadOnly(name(column.field), !column.editable);
-        DBGrid1->setColumnWidth(name(column.field), column.width);
     }
+    applyMonthWidths(*DBGrid1);
     // Fridays in bold red.
     DBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
         const QVariant date = cell.value(name("WD_DATE"));
@@ -313,6 +328,8 @@ bool TWdawam_mon::numberLeft()
         Edit1->setFocus();
         return false;
     }
+    if (number != m_number)
+        dropShownMonth();
     m_number = number;
     DM_WORKERS->MonthGridWorkerNo = number;
     Edit2->setText(employee->name);
@@ -333,6 +350,23 @@ void TWdawam_mon::firstDayLeft()
     const QDate first = wwDBDateTimePicker1->dateValue();
     if (first.isValid())
         wwDBDateTimePicker2->setDateValue(QDate(first.year(), first.month(), first.daysInMonth()));
+    if (m_shownFirst.isValid()
+        && (first.year() != m_shownFirst.year() || first.month() != m_shownFirst.month()))
+        Platform::runReportingErrors([this] { dropShownMonth(); });
+}
+
+void TWdawam_mon::dropShownMonth()
+{
+    Platform::Dataset &days = month();
+    m_shownFirst = QDate();
+    m_queuedOffers.clear();
+    if (days.isActive()) {
+        if (days.isEditing())
+            days.post();
+        days.close();
+    }
+    for (const char *button : {"BitBtn3", "BitBtn4", "BitBtn5"})
+        findButton(name(button))->setEnabled(false);
 }
 
 bool TWdawam_mon::fill()
@@ -389,6 +423,8 @@ void TWdawam_mon::openMonth()
     days.setParam(name("tt"), first);
     days.setParam(name("tt1"), QDate(first.year(), first.month(), first.daysInMonth()));
     days.open();
+    applyMonthWidths(*DBGrid1);
+    m_shownFirst = first;
     // A typed time that leaves the day without working times asks about it at once.
     for (const char *time : {"WD_BGTMH", "WD_UPTMH"}) {
         days.field(name(time)).onChange = [this](Platform::Field &field) {

@@ -4,6 +4,8 @@
 #include "platform/report/report.h"
 #include "platform/widgets/formwindow.h"
 
+#include <QDate>
+
 #include <functional>
 #include <optional>
 
@@ -38,9 +40,11 @@ public:
     Platform::Dataset &month() const;
 
     // Leaving the number: shows the employee (an active one, offering to re-activate a stopped
-    // one); false when there is none.
+    // one); false when there is none. Another employee than the grid's empties the grid until
+    // his month is filled.
     bool numberLeft();
-    // Leaving the first day: the last day becomes the end of its month.
+    // Leaving the first day: the last day becomes the end of its month; a month other than the
+    // grid's empties the grid until it is filled.
     void firstDayLeft();
     // Fills the period ("موافق"); false when refused.
     bool fill();
@@ -78,6 +82,9 @@ protected:
 
 private:
     void openMonth();
+    // Empties the grid (a day being typed in it saved first) and turns off the buttons that work
+    // on its days.
+    void dropShownMonth();
     std::optional<double> typedNumber(QLineEdit *box, bool emptyAllowed) const;
     // The day of serial `serial` (WD_SerNo) is to be offered as leave once nothing is typed on
     // another day; asked from the event loop.
@@ -98,6 +105,7 @@ private:
     QList<qint64> m_queuedOffers;   // days to be asked about, in turn
     qint64 m_askedSerial = 0;       // the day under the cursor, once asked about in this stay
     qint64 m_number = 0;
+    QDate m_shownFirst;             // the first day of the month the grid shows
     bool m_shown = false;
     bool m_closing = false;
     bool m_offering = false;

@@ -24,6 +24,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datatimeedit.h"
 #include "platform/widgets/leavetobutton.h"
@@ -500,6 +501,9 @@ void TWWORKERS::buildPages()
             GridBalances->setColumnReadOnly(name(column));
         GridBalances->setColumnWidth(name("holtype"), 180);
         GridBalances->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        // Esc closes the file from the balances too, as from every other control; a cell being
+        // typed drops what was typed there first.
+        Platform::giveWindowKeys(*GridBalances);
         grids->addWidget(GridBalances, 1);
         GridLeaves = new Platform::DataGrid(leave);
         GridLeaves->setObjectName(QStringLiteral("GridLeaves"));

@@ -33,7 +33,8 @@ class Dataset;
 // The personnel main window opens it with Tag 0 and shows it without blocking itself; when
 // DM_WORKERS->PickedWorkerNo is above 0 it opens on that employee. Keys: F6 new, F7 edit,
 // F8 save, Delete, F9 find (the employee search), Home, End, Page Up and Page Down, F10 print
-// without preview, Esc closes unless a grid has the focus.
+// without preview, Esc closes the window wherever the keyboard is (in a leave balance being
+// typed the first Esc drops what was typed).
 class TWWORKERS : public Platform::FormWindow
 {
     Q_OBJECT

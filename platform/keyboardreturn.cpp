@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace Platform {
@@ -38,8 +39,17 @@ void KeyboardReturn::shown(QWidget *other)
     QWidget *active = QApplication::activeWindow();
     const bool keyboardHere = active == m_window
         || (!active && !KeyboardHolder::isBehindModalWindow(m_window, other));
-    if (keyboardHere)
-        m_openedOver.append(other);
+    if (!keyboardHere)
+        return;
+    m_openedOver.append(other);
+    if (other->testAttribute(Qt::WA_ShowWithoutActivating))
+        return;
+    // After the show: the Show event comes before the window is on the screen.
+    QTimer::singleShot(0, other, [other] {
+        if (other->isVisible() && QApplication::activeWindow() != other
+            && !KeyboardHolder::isBehindModalWindow(other))
+            other->activateWindow();
+    });
 }
 
 void KeyboardReturn::hidden(QWidget *other)

@@ -17,10 +17,13 @@ namespace Platform {
 //
 // A window counts as opened over the main window when it shows while the main window has the
 // keyboard, or while no window of the program has it and no modal window other than the one
-// showing stands in front of the main window (the keyboard is on its way back to it). When one
-// of them closes, the main window takes the keyboard unless another window has it by then or a
-// modal window stands in front of it (KeyboardHolder::giveBack). Popups and tooltips do not
-// count.
+// showing stands in front of the main window (the keyboard is on its way back to it). Such a
+// window takes the keyboard once it is on the screen, unless it is shown without activating
+// (Qt::WA_ShowWithoutActivating): the display gives it only to a modal window by itself, and a
+// window shown without waiting (the copy window, the notebook) would leave the keys to the main
+// window behind it. When one of them closes, the main window takes the keyboard unless another
+// window has it by then or a modal window stands in front of it (KeyboardHolder::giveBack).
+// Popups and tooltips do not count.
 //
 //     new Platform::KeyboardReturn(this);   // in the main window's constructor
 class KeyboardReturn : public QObject

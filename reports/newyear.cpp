@@ -81,6 +81,7 @@ const struct
     {"Fbills", "الفواتير والمستندات"},
     {"Checks", "الشيكات"},
     {"CurTypes", "أنواع العملات"},
+    {"CurPrice", "أسعار العملات"},
     {"InvTypes", "أنواع الأصناف"},
     {"UnitsTypes", "أنواع وحدات الأصناف"},
     {"Accnts", "أرقام الحسابات الثابتة"},
@@ -771,6 +772,18 @@ void carryOpenLoans(Transfers &t)
     t.insert(s("WQard"), t.common(s("WQard")), owed + s(" > 0"), {}, carried);
 }
 
+// The currency rates of the old year for the days the new one has none, of the currencies the
+// new one knows: a salary or document dated in the new year whose rate was typed while the old
+// year was worked in finds it there, instead of asking for it again.
+void carryRates(Transfers &t)
+{
+    t.insert(s("CurPrice"), t.common(s("CurPrice")),
+             s("r.Cur_Code IN (SELECT Cur_Code FROM main.CurTypes) AND NOT EXISTS "
+               "(SELECT 1 FROM main.CurPrice d WHERE d.Cur_Code = r.Cur_Code "
+               "AND substr(d.Cur_Date, 1, 10) = substr(r.Cur_Date, 1, 10))"));
+    t.step();
+}
+
 void transferPersonnel(Transfers &t, const Options &options)
 {
     struct Group
@@ -819,6 +832,9 @@ void transferPersonnel(Transfers &t, const Options &options)
                                  "WHERE WR_QardNo IS NOT NULL"));
             t.step();
         }
+        // The constants name the payroll's second currency: its rates come with them.
+        if (&group == &groups[0])
+            carryRates(t);
         t.say(group.caption);
     }
 }
@@ -874,6 +890,7 @@ void runOn(Transfers &t, Transfer transfer, const Options &options)
         return;
     case Transfer::Currencies:
         t.copyWhole(s("CurTypes"));
+        carryRates(t);
         t.say("نقل ملف أنواع العملات (قبل نقل ملف الحسابات)");
         return;
     case Transfer::ItemTypes:
@@ -935,6 +952,51 @@ FiscalYear fiscalYearOf(const QString &file)
         year.end = dateOf(first.value(1));
     }
     return year;
+}
+
+namespace {
+
+// The fiscal year of a company file when it is set and the file can be read.
+std::optional<FiscalYear> setYearOf(const QString &file)
+{
+    try {
+        const FiscalYear year = fiscalYearOf(file);
+        if (year.begin.isValid() && year.end.isValid())
+            return year;
+    } catch (const Platform::AppError &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ProposedSides proposedSides(const Company &known, const QList<Company> &companies)
+{
+    ProposedSides sides{known, {}};
+    const std::optional<FiscalYear> year = setYearOf(known.file);
+    if (!year)
+        return sides;
+    std::optional<std::pair<QDate, Company>> next;
+    std::optional<std::pair<QDate, Company>> previous;
+    for (const Company &other : companies) {
+        if (other.code.compare(known.code, Qt::CaseInsensitive) == 0
+            || sameFile(other.file, known.file))
+            continue;
+        const std::optional<FiscalYear> its = setYearOf(other.file);
+        if (!its)
+            continue;
+        if (its->begin > year->end && (!next || its->begin < next->first))
+            next = std::pair(its->begin, other);
+        else if (its->end < year->begin && (!previous || its->end > previous->first))
+            previous = std::pair(its->end, other);
+    }
+    if (next) {
+        sides.destination = next->second;
+    } else if (previous) {
+        sides.source = previous->second;
+        sides.destination = known;
+    }
+    return sides;
 }
 
 bool userMayOpen(Platform::Connection &usersDatabase, const QString &userCode,

@@ -46,7 +46,7 @@ enum class Transfer {
     ItemBalances,      // opening quantities of the items from the old year
     SalesPercents,     // customers' sales percent
     Depreciation,      // accumulated depreciation as opening balance
-    Currencies,        // CurTypes
+    Currencies,        // CurTypes, and the rates (CurPrice) of the days the new year lacks
     ItemTypes,         // InvTypes
     UnitTypes,         // UnitsTypes
     FixedAccounts,     // Accnts and the per-currency fixed accounts
@@ -56,7 +56,7 @@ enum class Transfer {
     SalePrices,        // SalePrice
     ClosingStock,      // old closing stock as the new opening stock
     ProfitAndLoss,     // old year's result into the profit-and-loss account
-    Personnel,         // personnel and payroll files
+    Personnel,         // personnel and payroll files; the rates with the payroll constants
 };
 
 // The options of the pages; the defaults are the pages' initial state.
@@ -167,6 +167,19 @@ struct FiscalYear
     QDate end;
 };
 FiscalYear fiscalYearOf(const QString &file);
+
+// The two companies the window proposes around company `known` (the one open in the program,
+// or else the one the user opened last), among `companies` (the user's): when the fiscal year of
+// one of them begins after known's ends, known is the old year and the nearest of them the new
+// one; otherwise, when known's year begins after the year of one of them ends, known is the new
+// year and the nearest of those the old one. Otherwise known is the old year and no new one is
+// proposed. A company whose year is not set or whose file cannot be read is passed over.
+struct ProposedSides
+{
+    Company source;
+    Company destination;
+};
+ProposedSides proposedSides(const Company &known, const QList<Company> &companies);
 
 // The two companies of a transfer and who runs it.
 struct Sides

@@ -1,16 +1,18 @@
 #include "tnewyearf.h"
 
+#include "core/companyopening.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tgroupuserself.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
-#include "platform/widgets/pagekeys.h"
+#include "platform/paths.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -102,7 +104,7 @@ QWidget *page(std::initializer_list<QWidget *> widgets, QPushButton *start, int 
 } // namespace
 
 TNewYearF::TNewYearF(QWidget *parent)
-    : QDialog(parent)
+    : Platform::FormWindow(parent)
 {
     setObjectName(s("NewYearF"));
     setWindowTitle(s("سنة مالية جديدة"));
@@ -144,7 +146,6 @@ TNewYearF::TNewYearF(QWidget *parent)
     PageControl1->addTab(itemBalancesPage(), s("نقل أرصدة المخزون"));
     PageControl1->addTab(constantsPage(), s("ثوابت وخصائص .."));
     PageControl1->addTab(personnelPage(), s("الموظفين"));
-    Platform::addPageKeys(PageControl1);
 
     auto *warning = named(new QLabel(s("تنبيه: من الأفضل عمل نسخة إحتياطية من البيانات قبل تنفيذ سنة مالية جديدة"), this), "Panel1");
     warning->setAutoFillBackground(true);
@@ -167,6 +168,9 @@ TNewYearF::TNewYearF(QWidget *parent)
     layout->addWidget(PageControl1, 1);
     layout->addLayout(bottom);
     resize(1120, 680);
+    // Enter moves on from the options and presses only the button it is on.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     enableButtons();
 }
 
@@ -312,39 +316,76 @@ QWidget *TNewYearF::personnelPage()
 
 void TNewYearF::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    Platform::FormWindow::showEvent(event);
     if (DataModule1 && DataModule1->ScreenWidth == 800)
         setWindowState(windowState() | Qt::WindowMaximized);
     PageControl1->setCurrentIndex(0);
-    // The year being closed is normally the company the user works in.
-    if (!std::exchange(m_shown, true) && m_source.code.isEmpty())
-        if (const std::optional<Company> current = currentCompany())
-            setSource(*current);
+    if (std::exchange(m_shown, true) || !m_source.code.isEmpty() || !m_destination.code.isEmpty())
+        return;
+    // The year being closed, or the one being opened, is normally the company the user works
+    // in: its fiscal year tells which, and which company is the other one.
+    if (const std::optional<Company> known = knownCompany()) {
+        const ProposedSides proposed = proposedSides(*known, userCompanies());
+        setSource(proposed.source);
+        if (!proposed.destination.code.isEmpty())
+            setDestination(proposed.destination);
+    }
+    focusNextStep();
 }
 
-std::optional<Company> TNewYearF::currentCompany() const
+std::optional<Company> TNewYearF::knownCompany() const
 {
-    if (!Dm1F || Dm1F->CurGroupCode.isEmpty() || !Dm1F->ADOAccnt.isOpen())
+    if (!Dm1F)
         return std::nullopt;
-    return Company{Dm1F->CurGroupCode, Dm1F->CurGroupName, Dm1F->ADOAccnt.path()};
+    if (!Dm1F->CurGroupCode.isEmpty() && Dm1F->ADOAccnt.isOpen())
+        return Company{Dm1F->CurGroupCode, Dm1F->CurGroupName, Dm1F->ADOAccnt.path()};
+    if (!Dm1F->ADOGroupsUsers.isOpen())
+        return std::nullopt;
+    QString last;
+    try {
+        last = Dm1F->ADOGroupsUsers
+                   .scalar(s("SELECT lgroup FROM Users WHERE Code = :u"),
+                           {{s("u"), Dm1F->CurUserCode}})
+                   .toString();
+    } catch (const Platform::AppError &) {
+        return std::nullopt;
+    }
+    for (const Company &company : userCompanies())
+        if (!last.isEmpty() && company.code == last && QFileInfo::exists(company.file))
+            return company;
+    return std::nullopt;
+}
+
+QList<Company> TNewYearF::userCompanies() const
+{
+    QList<Company> companies;
+    if (!Dm1F || !Dm1F->ADOGroupsUsers.isOpen())
+        return companies;
+    const QString folder = DataModule1 && !DataModule1->DataFolder.isEmpty()
+        ? DataModule1->DataFolder
+        : Platform::Paths::dataRoot();
+    try {
+        Platform::Statement list(Dm1F->ADOGroupsUsers,
+                                 s("SELECT Groups.GCode, Groups.GDesc FROM Groups "
+                                   "INNER JOIN GroupsUsers ON Groups.GCode = GroupsUsers.GCode "
+                                   "WHERE GroupsUsers.UCode = :u ORDER BY Groups.GCode"));
+        list.bind({{s("u"), Dm1F->CurUserCode}});
+        while (list.next()) {
+            const QString code = list.value(0).toString();
+            companies.append({code, list.value(1).toString(),
+                              Core::CompanyOpening::companyFilePath(folder, code)});
+        }
+    } catch (const Platform::AppError &) {
+        return {};
+    }
+    return companies;
 }
 
 QString TNewYearF::companyAfter(const QString &code) const
 {
-    if (!Dm1F || !Dm1F->ADOGroupsUsers.isOpen())
-        return {};
     QStringList codes;
-    try {
-        Platform::Statement list(Dm1F->ADOGroupsUsers,
-                                 s("SELECT Groups.GCode FROM Groups INNER JOIN GroupsUsers "
-                                   "ON Groups.GCode = GroupsUsers.GCode "
-                                   "WHERE GroupsUsers.UCode = :u ORDER BY Groups.GCode"));
-        list.bind({{s("u"), Dm1F->CurUserCode}});
-        while (list.next())
-            codes << list.value(0).toString();
-    } catch (const Platform::AppError &) {
-        return {};
-    }
+    for (const Company &company : userCompanies())
+        codes << company.code;
     const qsizetype at = codes.indexOf(code);
     for (qsizetype step = 1; step <= codes.size(); ++step) {
         const QString next = codes.at((at + step) % codes.size());
@@ -410,11 +451,13 @@ void TNewYearF::Button1Click()
 {
     QString proposed = m_source.code;
     if (proposed.isEmpty())
-        if (const std::optional<Company> current = currentCompany())
-            proposed = current->code;
+        if (const std::optional<Company> known = knownCompany())
+            proposed = known->code;
     Company chosen;
-    if (chooseCompany(&chosen, proposed))
-        setSource(chosen);
+    if (!chooseCompany(&chosen, proposed))
+        return;
+    setSource(chosen);
+    focusNextStep();
 }
 
 void TNewYearF::Button2Click()
@@ -423,13 +466,36 @@ void TNewYearF::Button2Click()
     if (proposed.isEmpty()) {
         QString source = m_source.code;
         if (source.isEmpty())
-            if (const std::optional<Company> current = currentCompany())
-                source = current->code;
+            if (const std::optional<Company> known = knownCompany())
+                source = known->code;
         proposed = companyAfter(source);
     }
     Company chosen;
-    if (chooseCompany(&chosen, proposed))
-        setDestination(chosen);
+    if (!chooseCompany(&chosen, proposed))
+        return;
+    setDestination(chosen);
+    focusNextStep();
+}
+
+void TNewYearF::focusNextStep()
+{
+    if (m_source.code.isEmpty()) {
+        Button1->setFocus();
+        return;
+    }
+    if (m_destination.code.isEmpty()) {
+        Button2->setFocus();
+        return;
+    }
+    // The first control of the page shown.
+    QWidget *page = PageControl1->currentWidget();
+    for (QWidget *widget = page ? page->nextInFocusChain() : nullptr; widget && widget != page;
+         widget = widget->nextInFocusChain())
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)
+            && widget->isVisibleTo(this) && widget->isEnabled()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void TNewYearF::setSource(const Company &company)

@@ -2,7 +2,7 @@
 
 #include "newyear.h"
 
-#include <QDialog>
+#include "platform/widgets/formwindow.h"
 
 #include <optional>
 
@@ -16,15 +16,20 @@ class QTabWidget;
 
 // The new fiscal year "سنة مالية جديدة": the user picks the old company (source) and the new one
 // (destination) through the company selection, which also makes each the program's current
-// company, and runs the transfers of the seven pages. The window first shows the company open in
-// the program as the source; the selection proposes it for the source and the next company of
-// the user's list for the destination. Every start button waits for both
-// companies. Before a transfer the window refuses what the engine refuses, asks about tables it
-// empties and about a fiscal year that does not follow the old one, and makes a verified backup
-// of the new company before the first; the transfer runs off the window's thread with progress
-// and Cancel, and its result (rows per table) or its failure is shown. Opened modally from the
-// launcher, also before any company has been opened.
-class TNewYearF : public QDialog
+// company, and runs the transfers of the seven pages. The window opens with the two companies a
+// new year most likely joins (Reports::NewYear::proposedSides) around the company open in the
+// program, or else the one the user opened last: whether that is the old year or the new one
+// follows from the companies' fiscal years. The selection proposes the side's company, or for an
+// empty destination the company after the source in the user's list. Every start button waits
+// for both companies. The window is worked by keys as the program's other windows are: Enter
+// moves on and presses a button, Esc closes; a company chosen moves the keyboard on to the next
+// step (the new company's "...", then the page's first option). Before a transfer the window
+// refuses what the engine refuses, asks about tables it empties and about a fiscal year that
+// does not follow the old one, and makes a verified backup of the new company before the first;
+// the transfer runs off the window's thread with progress and Cancel, and its result (rows per
+// table) or its failure is shown. Opened modally from the launcher, also before any company has
+// been opened.
+class TNewYearF : public Platform::FormWindow
 {
     Q_OBJECT
 
@@ -83,11 +88,16 @@ private:
     // Asks the company selection, opening on company `proposed`; fills `company` when one was
     // opened.
     bool chooseCompany(Reports::NewYear::Company *company, const QString &proposed);
-    // The company open in the program, when there is one.
-    std::optional<Reports::NewYear::Company> currentCompany() const;
+    // The company open in the program, or else the one the user opened last, when there is one.
+    std::optional<Reports::NewYear::Company> knownCompany() const;
+    // The companies the user may open, in the order of their codes, with their files.
+    QList<Reports::NewYear::Company> userCompanies() const;
     // The company after `code` in the user's list of companies (the first other one after the
     // last); empty when the user has no other.
     QString companyAfter(const QString &code) const;
+    // Gives the keyboard to the next step: the old company's "...", else the new company's, else
+    // the first control of the page shown.
+    void focusNextStep();
     // After a choice: checks the two sides; a refused or declined pair forgets `side`.
     void sidesChanged(Reports::NewYear::Company *side, QLineEdit *code, QLineEdit *name);
     void enableButtons();

@@ -35,12 +35,22 @@ bool isEnter(const QKeyEvent *event)
 }
 
 // The least width of a column showing `field`, whatever width a window asks for: a date column
-// shows its whole date, never "01/01/20...".
+// shows its whole date, never "01/01/20..."; a column shown as a time of day only ("HH:mm", no
+// day, month or year in its format) its whole time.
 int leastWidth(const Field *field, const QFontMetrics &metrics)
 {
     if (!field || field->type() != FieldType::DateTime)
         return 0;
-    return metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 16;
+    QString shown = field->displayFormat();
+    const bool timeOnly = !shown.isEmpty() && !shown.contains(QLatin1Char('d'), Qt::CaseInsensitive)
+        && !shown.contains(QLatin1Char('y'), Qt::CaseInsensitive)
+        && !shown.contains(QLatin1Char('M'));
+    if (!timeOnly)
+        shown = QStringLiteral("00/00/0000");
+    for (QChar &c : shown)
+        if (c.isLetter())
+            c = QLatin1Char('0');
+    return metrics.horizontalAdvance(shown) + 16;
 }
 
 } // namespace

@@ -21,8 +21,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -611,6 +613,39 @@ TEST_F(UpgradeWindowTest, TheCompaniesListFollowsTheFilesAfterEachQuestion)
               s("1:الشركة الأولى 8:الشركة الأولى"));
     EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM GroupsUsers WHERE GCode = '8' "
                                             "AND UCode = '1'")).toInt(), 1);
+}
+
+// Opened from the launcher's menu by keys, the copy window has the keyboard: Tab walks its
+// controls and Esc closes it, the launcher has the keyboard again (that the display gives it the
+// keyboard without a window manager is KeyboardReturn's, tested on X11 itself). Its copies pane
+// opens at the program's backup folder with the folders below it, not over the whole file
+// system.
+TEST_F(HousekeepingWindowsTest, TheCopyWindowOpenedFromTheLauncherTakesKeysAtTheBackups)
+{
+    const QString backups = pathOf(s("Backups"));
+    Platform::Paths::setBackupRoot(backups);
+    QDir().mkpath(backups + s("/1/20260305"));
+    logIn();
+    launcher->show();
+    QApplication::setActiveWindow(launcher.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(launcher.get()));
+    TestSupport::pressKey(Qt::Key_F10);
+    for (int title = 0; title < 3; ++title)
+        TestSupport::pressKey(Qt::Key_Left);   // "عمليات"
+    TestSupport::pressKey(Qt::Key_Down);
+    TestSupport::pressKey(Qt::Key_Return);      // "نسخ و إرجاع البيانات"
+    const QPointer<TCopyDataF> copy = qobject_cast<TCopyDataF *>(QApplication::activeWindow());
+    ASSERT_TRUE(copy) << TestSupport::focusName();
+    EXPECT_EQ(copy->otherPane()->folder(), QDir::cleanPath(backups));
+    // "1", the company's copies, read by the tree in the background.
+    const auto *tree = copy->otherPane()->folderTree();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [tree] { return tree->model()->rowCount(tree->rootIndex()) == 1; }));
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(TestSupport::focusIsIn(copy)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(!copy || !copy->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), launcher.get());
 }
 
 // Pictures of the windows for a person to look at: written only when DAFATIR_SCREENSHOTS

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -167,6 +168,31 @@ TEST_F(StartUpTest, AnEscPressedForTheSplashAsItEndsDoesNotEndTheProgram)
     EXPECT_TRUE(login.isVisible());
     QTest::qWait(int(TFSplash::EscGraceMilliseconds - sinceSwap.elapsed()) + 50);
     QTest::keyClick(login.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(quits, 1);
+}
+
+// An Esc typed within the grace but delivered only after it has run out, the program being busy
+// then (a first start that reads its fonts and files for the first time), is still the
+// splash's: the grace's own timer coming due with it does not let it through.
+TEST_F(StartUpTest, AnEscTypedWithinTheGraceIsTheSplashsAlsoWhenTheStartIsBusy)
+{
+    Platform::Paths::setDataRoot(pathOf(s("DafatirDB")));
+    Core::StartUp startUp;
+    startUp.splashMilliseconds = 10;
+    ASSERT_TRUE(startUp.run());
+    int quits = 0;
+    startUp.session().quit = [&quits] { ++quits; };
+    Tpasswf *login = startUp.mainLoginWindow();
+    QTimer::singleShot(TFSplash::EscGraceMilliseconds - 300, login, [login] {
+        QCoreApplication::postEvent(login->Edit1, new QKeyEvent(QEvent::KeyPress,
+                                                                Qt::Key_Escape,
+                                                                Qt::NoModifier));
+    });
+    QThread::msleep(TFSplash::EscGraceMilliseconds + 100);
+    QTest::qWait(100);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(login->isVisible());
+    QTest::keyClick(login->Edit1, Qt::Key_Escape);
     EXPECT_EQ(quits, 1);
 }
 

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -47,6 +48,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <optional>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -209,6 +211,98 @@ TEST_F(PayrollWindows, OptionsAddAndRefuseBrackets)
     EXPECT_EQ(count(s("SELECT count(*) FROM WTAX")), 4);
     EXPECT_DOUBLE_EQ(number(s("SELECT T_PAY FROM WTAX WHERE T_SERL = 4")), 8000);
     options.close();
+}
+
+// A bracket shows the tax it keeps as its bound or its rate is typed, not the tax of the old
+// values, and that tax is what is stored: 25% of a bound corrected from 36000 to 9000 shows
+// 2250, not 9000, stored by Down; a rate of 12.6 typed for 60000 counts as 13% and shows 7800,
+// stored by the close question.
+TEST_F(PayrollWindows, ABracketShowsTheTaxItKeepsAsItIsTyped)
+{
+    setBrackets({{36000, 25}, {60000, 30}});
+    db().execute(s("UPDATE WTAX SET T_PAY = T_SALA * T_NESB / 100"));
+    QPointer<Taccntoptions> options = &showWindow<Taccntoptions>();
+    Platform::DataGrid &grid = *options->DBGrid2;
+    const int pay = grid.columnOfField(s("T_PAY"));
+    const auto shownTax = [&grid, pay](int row) {
+        return grid.model()->index(row, pay).data().toString();
+    };
+    const auto storedTax = [this](int serial) {
+        return number(s("SELECT T_PAY FROM WTAX WHERE T_SERL = ") + QString::number(serial));
+    };
+    EXPECT_EQ(shownTax(0), s("9000"));
+    TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, &grid, 5)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);   // from the number on to the bound
+    TestSupport::typeKeys(s("9000\r"));
+    EXPECT_EQ(shownTax(0), s("2250"));
+    TestSupport::pressKey(Qt::Key_Down);
+    EXPECT_EQ(shownTax(0), s("2250"));
+    EXPECT_DOUBLE_EQ(storedTax(1), 2250);
+
+    TestSupport::pressKey(Qt::Key_Return);   // from the bound on to the rate
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(1, grid.columnOfField(s("T_NESB"))));
+    TestSupport::typeKeys(s("12.6\r"));
+    EXPECT_EQ(shownTax(1), s("7800"));
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    options->close();
+    EXPECT_TRUE(options.isNull() || !options->isVisible());
+    EXPECT_DOUBLE_EQ(storedTax(2), 7800);
+    delete options.data();
+}
+
+// The income-tax currency chosen by keys while brackets and exemptions are stored is asked about
+// as the list is left: the amounts typed are not converted. No puts the stored currency back,
+// Yes keeps the one chosen, which the close question then saves; without any amount stored
+// nothing is asked.
+TEST_F(PayrollWindows, ChangingTheTaxCurrencyOfTypedBracketsIsAskedAbout)
+{
+    addCurrency(2, "دولار");
+    const QString question = s("مبالغ شرائح ضريبة الدخل والإعفاءات مسجلة بعملة «عملة محلية»، "
+                               "ولا تحول إلى «دولار» بتغيير العملة: تبقى الأرقام كما هي وتقرأ "
+                               "بالعملة الجديدة.\nهل تريد تغيير عملة ضريبة الدخل ؟");
+    const struct
+    {
+        const char *what;
+        bool amountsStored;
+        std::optional<Platform::MessageService::Answer> answer;
+        int kept;
+    } cases[] = {
+        {"No keeps the stored currency", true, Platform::MessageService::Answer::No, 1},
+        {"Yes takes the one chosen", true, Platform::MessageService::Answer::Yes, 2},
+        {"nothing stored, nothing asked", false, std::nullopt, 2},
+    };
+    for (const auto &change : cases) {
+        SCOPED_TRACE(change.what);
+        setExampleTax(1);
+        if (!change.amountsStored) {
+            db().execute(s("DELETE FROM WTAX"));
+            db().execute(s("UPDATE WTAX2 SET REDPC = 0"));
+        }
+        m_messages.clear();
+        QPointer<Taccntoptions> options = &showWindow<Taccntoptions>();
+        auto *currency = options->findChild<QComboBox *>(s("cur_code"));
+        ASSERT_NE(currency, nullptr);
+        TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, currency, 30))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Down);
+        ASSERT_EQ(currency->currentText(), s("دولار"));
+        if (change.answer)
+            m_messages.queueAnswer(*change.answer);
+        TestSupport::pressKey(Qt::Key_Tab);
+        EXPECT_EQ(m_messages.shownTexts(),
+                  change.answer ? QStringList{question} : QStringList());
+        EXPECT_EQ(currency->currentText(), change.kept == 1 ? s("عملة محلية") : s("دولار"));
+        m_messages.clear();
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        options->close();
+        EXPECT_TRUE(options.isNull() || !options->isVisible());
+        EXPECT_EQ(m_messages.shownTexts(), QStringList{s("هل تريد حفظ التغيرات ؟")});
+        EXPECT_EQ(count(s("SELECT cur_code FROM WTAX2")), change.kept);
+        delete options.data();
+        db().execute(s("UPDATE WTAX2 SET cur_code = 1"));
+    }
 }
 
 // The progress bar moves on by the step as each line is written and ends at the last salary;

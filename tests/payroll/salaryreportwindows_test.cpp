@@ -5,6 +5,7 @@
 #include "payroll/payrollwindows.h"
 #include "payroll/salaryreportpage.h"
 
+#include "core/searchwindows.h"
 #include "core/tfrmpreview.h"
 #include "personnel/personnelwindows.h"
 #include "personnel/twnewreportf.h"
@@ -14,6 +15,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -181,6 +183,49 @@ TEST_F(SalaryReportWindows, EveryVariantShowsItsColumnsWhole)
                             + std::to_string(page.variant) + ".png").c_str());
         delete &window;
     }
+}
+
+// The payment panel is worked by keys: Enter walks the date, the amounts and the paying account
+// to "موافق", and Enter there pays; so too when the company has no cash box to propose and the
+// account is typed (the search that opens for it left): "موافق" is still off when the key
+// leaves the box, and comes on with the account's check.
+TEST_F(SalaryReportWindows, ThePaymentIsTypedAndConfirmedByEnter)
+{
+    Core::SearchWindows::setAccountSearch([] {});
+    const struct
+    {
+        const char *name;
+        const char *cashBox;   // fixed account 1
+        const char *typed;     // typed into the paying account's box
+    } cases[] = {{"the cash box proposed", "1101", ""}, {"the account typed", "NULL", "1101"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("UPDATE Accnts SET acno = %1 WHERE no = 1").arg(s(c.cashBox)));
+        db().execute(s("UPDATE WRATB SET WR_RCRD1 = NULL, WR_RCRD2 = NULL, WR_TASAM = NULL"));
+        TWNewReportF &window = showReport(6);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        SalaryReportPage &page = salaryPage(window);
+        page.BitBtn22->click();   // the first row's accrual
+        page.report().QWratb.first();
+        page.BitBtn23->click();
+        ASSERT_TRUE(page.GroupBox29->isVisible());
+        ASSERT_TRUE(TestSupport::focusIsIn(page.wwDBDateTimePicker3)) << TestSupport::focusName();
+        TestSupport::typeKeys(s("15042024\r"));
+        ASSERT_TRUE(TestSupport::focusIsIn(page.Edit8)) << TestSupport::focusName();
+        TestSupport::typeKeys(s("2000\r"));
+        TestSupport::pressKey(Qt::Key_Return);   // the second currency's amount as proposed
+        ASSERT_TRUE(TestSupport::focusIsIn(page.Edit13)) << TestSupport::focusName();
+        TestSupport::typeKeys(s(c.typed) + s("\r"));
+        EXPECT_EQ(page.Label30->text(), s("الصندوق"));
+        ASSERT_TRUE(TestSupport::focusIsIn(page.Button11)) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_GT(mark(1, "WR_RCRD2"), 0) << m_messages.shownTexts().join(s("|")).toStdString();
+        EXPECT_DOUBLE_EQ(number(s("SELECT WR_TASAM FROM WRATB WHERE WR_NUM = 1")), 2000);
+        EXPECT_FALSE(page.GroupBox29->isVisible());
+        delete &window;
+    }
+    Core::SearchWindows::setAccountSearch({});
 }
 
 TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)

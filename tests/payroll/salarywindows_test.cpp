@@ -292,6 +292,7 @@ TEST_F(SalaryWindows, TheMonthAndTheYearAreCheckedAsEachIsLeft)
 
 TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
 {
+    db().execute(s("UPDATE CurTypes SET Cur_Desc = 'شيكل' WHERE Cur_Code = 1"));
     db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
                    "WR_IncTax, WR_RATBDAY, WR_RCRD1, WR_PAYAM) VALUES "
                    "(5, 'سالم عبد الله', 2024, 4, 0, 1, 1, 100, 17, 3000), "
@@ -367,6 +368,34 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
     }
     EXPECT_FALSE(window.findChild<QCheckBox *>(s("WR_IncTax"))->isChecked());
     EXPECT_FALSE(window.wwDBDateTimePicker2->isVisible());
+}
+
+// The local amounts of the one-employee window are captioned by the company's own local
+// currency, and so is the net pay in it.
+TEST_F(SalaryWindows, TheLocalAmountsAreCaptionedByTheCompanysCurrency)
+{
+    const struct { const char *currency; const char *pay; } companies[] = {
+        {"عملة محلية", "المبلغ للدفع عملة محلية"},
+        {"شيكل", "المبلغ للدفع بالشيكل"},
+        {"الدينار", "المبلغ للدفع بالدينار"},
+    };
+    for (const auto &company : companies) {
+        SCOPED_TRACE(company.currency);
+        db().execute(s("UPDATE CurTypes SET Cur_Desc = :n WHERE Cur_Code = 1"),
+                     {{s("n"), s(company.currency)}});
+        QPointer<Twratbcalc> window = &showWindow<Twratbcalc>(0);
+        const QList<QLabel *> captions = window->findChildren<QLabel *>(s("LocalCaption"));
+        EXPECT_EQ(captions.size(), 3);
+        for (QLabel *caption : captions)
+            EXPECT_EQ(caption->text(), s(company.currency));
+        EXPECT_EQ(window->findChild<QLabel *>(s("PayCaption"))->text(), s(company.pay));
+        for (QLabel *label : window->findChildren<QLabel *>())
+            EXPECT_FALSE(label->isVisible() && label->text().contains(s("شيكل"))
+                         && company.currency != std::string("شيكل"))
+                << label->objectName().toStdString();
+        window->close();
+        delete window.data();
+    }
 }
 
 // The payslip reads like the one-employee window it is printed from: the daily wage, each
@@ -678,6 +707,34 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     EXPECT_EQ(rates.asked, 2);
     EXPECT_TRUE(m_messages.lastText().startsWith(s("تم إحتساب رواتب : 2")));
     screenshot(window, "twratballcalcf.png");
+    Core::setRatePrompt(previous);
+}
+
+// The first day typed and Enter: the keyboard is on "إبدأ إحتساب الراتب", the list between
+// passed over, and Enter there runs the month; Shift+Tab still goes back through the list, and
+// Tab from the first day goes on through the count and the list.
+TEST_F(SalaryWindows, AllEmployeesRunFromTheFirstDayByEnter)
+{
+    ScriptedRates rates;
+    rates.answer = 3.5;
+    Core::RatePrompt *previous = Core::setRatePrompt(&rates);
+    TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    QAbstractButton *start = window.findButton(s("Button1"));
+    window.wwDBDateTimePicker1->setFocus(Qt::TabFocusReason);
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.Edit1) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(TestSupport::focusIsIn(window.wwDBGrid19)) << TestSupport::focusName();
+    window.wwDBDateTimePicker1->setFocus(Qt::BacktabFocusReason);
+    TestSupport::typeKeys(s("01042024\r"));
+    EXPECT_EQ(window.LastDay->text(), s("30/04/2024"));
+    ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Backtab);
+    EXPECT_TRUE(TestSupport::focusIsIn(window.wwDBGrid19)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_MON = 4 AND WR_YEAR = 2024")), 2);
     Core::setRatePrompt(previous);
 }
 

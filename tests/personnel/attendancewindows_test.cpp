@@ -465,6 +465,61 @@ TEST_F(AttendanceWindows, TheMonthGridIsWalkedByKeys)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_UPTMH LIKE '%16:00:00'")), 30);
 }
 
+// The month grid shows only the days of the employee and the month in its boxes: another
+// employee's number or another month typed after a fill empties it (its day buttons off) until
+// "موافق" fills the new one, which then shows that employee's month alone.
+TEST_F(AttendanceWindows, TheMonthGridFollowsTheEmployeeAndTheMonthTyped)
+{
+    addEmployee(6, "هاني يوسف");
+    db().execute(s("UPDATE WORKER SET w_bg_hr = '08:00:00', w_up_hr = '16:00:00' "
+                   "WHERE W_NUM = 6"));
+    const struct
+    {
+        const char *what;
+        std::function<void(TWdawam_mon &)> change;
+        qint64 employee;
+        int days;
+    } changes[] = {
+        {"another employee",
+         [](TWdawam_mon &window) {
+             window.Edit1->setFocus(Qt::MouseFocusReason);
+             window.Edit1->selectAll();
+             TestSupport::typeKeys(s("6\r"));
+         },
+         6, 30},
+        {"another month",
+         [](TWdawam_mon &window) {
+             window.wwDBDateTimePicker1->setFocus(Qt::MouseFocusReason);
+             window.wwDBDateTimePicker1->setDate(QDate(2024, 5, 1));   // as picked
+             TestSupport::pressKey(Qt::Key_Return);
+         },
+         5, 31},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
+        QPointer<TWdawam_mon> window = &show<TWdawam_mon>();
+        ASSERT_TRUE(fillApril(*window));
+        ASSERT_EQ(workers->Qwdawam_mon.recordCount(), 30);
+        change.change(*window);
+        EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
+        for (const char *button : {"BitBtn3", "BitBtn4", "BitBtn5"})
+            EXPECT_FALSE(window->findChild<QPushButton *>(s(button))->isEnabled()) << button;
+        auto *fillButton = window->findChild<QPushButton *>(s("BitBtn1"));
+        ASSERT_TRUE(fillButton->isEnabled());
+        fillButton->setFocus(Qt::TabFocusReason);
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_EQ(window->DBGrid1->model()->rowCount(), change.days);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = :n"),
+                        {{s("n"), change.employee}}),
+                  change.employee == 5 ? 30 + change.days : change.days);
+        Platform::Dataset &days = workers->Qwdawam_mon;
+        for (days.first(); !days.eof(); days.next())
+            ASSERT_EQ(days.field(s("WD_NUM")).asLongLong(), change.employee);
+        delete window.data();
+        db().execute(s("DELETE FROM WDAWAM"));
+    }
+}
+
 // A day of the month grid typed from 0:00 to 0:00 is offered as leave for that day, whichever
 // key saves it, and Yes records the leave of the type chosen in the absence dialog by keys; the
 // next day stays as it was.
@@ -551,7 +606,7 @@ TEST_F(AttendanceWindows, AZeroDayTypedInTheMonthGridIsOfferedAsLeave)
 }
 
 // On the 1280 x 800 screen the month grid, filled, comes up showing every column whole without a
-// sideways scroll, and the absence dialog it opens comes up at its own small size rather than
+// sideways scroll (its times as narrow as a time, not as a date), and the absence dialog it opens comes up at its own small size rather than
 // over the whole grid window.
 TEST_F(AttendanceWindows, TheMonthGridAndItsAbsenceDialogFitTheScreen)
 {
@@ -561,6 +616,10 @@ TEST_F(AttendanceWindows, TheMonthGridAndItsAbsenceDialogFitTheScreen)
     ASSERT_TRUE(fillApril(window));
     QApplication::processEvents();
     TestSupport::expectWindowFits(window, window.DBGrid1);
+    // At the size it came up with, as wide as the screen, every column shows whole.
+    EXPECT_EQ(TestSupport::gridPartsCutShort(*window.DBGrid1, false).join(s(", ")).toStdString(),
+              "")
+        << window.width();
     screenshot(window, "twdawam_mon.png");
 
     workers->Qwdawam_mon.setRecNo(10);

@@ -239,13 +239,25 @@ TEST_F(EmployeeSave, RefusedSavesWriteNothing)
         {"no working time", [](Platform::Dataset &d) { d.field(s("W_HRDAY")).clear(); },
          "يجب تسجيل عدد ساعات العمل في اليوم ", "w_bg_hr"},
         {"a third currency", [](Platform::Dataset &d) { d.field(s("w_curcode")).setValue(3); },
-         "عملة الراتب يجب أن تكون العملة المحلية أو عملة ضريبة الدخل", "w_curcode"},
+         "عملة الراتب يجب أن تكون العملة المحلية أو عملة ضريبة الدخل\n"
+         "عملة ضريبة الدخل الآن «دولار»، وتحدد في شؤون الموظفين ← أدوات ← خيارات عامة ← "
+         "شرائح ضريبة الدخل ← «نوع عملة ضريبة الدخل»",
+         "w_curcode"},
         {"rent above the ceiling",
          [](Platform::Dataset &d) {
              d.field(s("w_rent_house")).setValue(true);
              d.field(s("w_rent_pay")).setValue(600);
          },
          "مبلغ الإعفاء أكبر من مبلغ الإعفاء في قانون الضريبة", "w_rent_pay"},
+        {"paid in dollars while the tax currency is local",
+         [this](Platform::Dataset &d) {
+             db().execute(s("UPDATE WTAX2 SET cur_code = 1"));
+             d.field(s("w_curcode")).setValue(2);
+         },
+         "عملة الراتب يجب أن تكون العملة المحلية أو عملة ضريبة الدخل\n"
+         "عملة ضريبة الدخل الآن «عملة محلية»، وتحدد في شؤون الموظفين ← أدوات ← خيارات عامة ← "
+         "شرائح ضريبة الدخل ← «نوع عملة ضريبة الدخل»",
+         "w_curcode"},
     };
     EmployeeRules rules(db());
     for (const auto &c : cases) {
@@ -263,6 +275,7 @@ TEST_F(EmployeeSave, RefusedSavesWriteNothing)
         EXPECT_EQ(count(s("SELECT COUNT(*) FROM wsotpdt")), 0);
     }
     // The tax currency and a daily employee's wage above a month are accepted.
+    db().execute(s("UPDATE WTAX2 SET cur_code = 2"));
     fillNew(22);
     employees().field(s("w_curcode")).setValue(2);
     employees().field(s("W_RATBTP")).setValue(2);

@@ -792,6 +792,55 @@ TEST_F(PersonnelWindows, ABalanceCellClickedAndTypedAtOnceTakesEveryKey)
                             "AND wt_num = 2")).toInt(), 23);
 }
 
+// Esc closes the employee file while the leave balances have the keyboard, as from its other
+// controls, whether the window browses or edits: in a cell being typed the first Esc drops what
+// was typed there and the second closes (asking about the balance opened for typing), the
+// balance kept.
+TEST_F(PersonnelWindows, EscInTheLeaveBalancesClosesTheEmployeeFile)
+{
+    addEmployee(90, "هالة");
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "
+                   "VALUES (90, 1, 10, 0), (90, 2, 5, 0)"));
+    for (const bool editing : {false, true}) {
+        for (const bool typing : {false, true}) {
+            if (typing && !editing)
+                continue;
+            SCOPED_TRACE(std::string(editing ? "editing" : "browsing")
+                         + (typing ? ", a cell being typed" : ""));
+            QPointer<TWWORKERS> window = &showEmployees();
+            if (editing)
+                TestSupport::pressKey(Qt::Key_F7);
+            window->PageControl1->setCurrentWidget(window->findChild<QWidget *>(s("TabLeave")));
+            QApplication::processEvents();
+            Platform::DataGrid &grid = *window->GridBalances;
+            const QModelIndex cell = grid.model()->index(0, grid.columnOfField(s("wt_count")));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualRect(cell).center());
+            ASSERT_TRUE(grid.isAncestorOf(QApplication::focusWidget())
+                        || QApplication::focusWidget() == &grid)
+                << TestSupport::focusName();
+            if (typing) {
+                TestSupport::typeKeys(s("77"));
+                ASSERT_NE(QApplication::focusWidget(), &grid) << TestSupport::focusName();
+                TestSupport::pressKey(Qt::Key_Escape);
+                ASSERT_FALSE(window.isNull());
+                EXPECT_TRUE(window->isVisible());
+            }
+            // The balance opened for typing is a change pending: closing asks about it.
+            m_messages.clear();
+            if (typing)
+                m_messages.queueAnswer(Platform::MessageService::Answer::No);
+            TestSupport::pressKey(Qt::Key_Escape);
+            EXPECT_TRUE(window.isNull() || !window->isVisible());
+            EXPECT_EQ(m_messages.shownTexts(),
+                      typing ? QStringList{s("هل تريد حفظ التغيرات ؟")} : QStringList());
+            delete window.data();
+        }
+    }
+    EXPECT_EQ(db().scalar(s("SELECT wt_count FROM worker_holday WHERE wt_wnum = 90 "
+                            "AND wt_num = 1")).toInt(), 10);
+}
+
 // A check box of the employee file that the keyboard comes to by Enter shows that it has it:
 // drawn with the keyboard it looks otherwise than without.
 TEST_F(PersonnelWindows, ACheckBoxReachedByEnterShowsItHasTheKeyboard)

@@ -550,6 +550,45 @@ TEST_F(NewYearTest, PayrollConstantsAloneLeaveTheNewYearWithoutEmployees)
     EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT W_SerNo FROM WORKER WHERE W_NUM = 100")));
 }
 
+// The currency rates come with the currency types and with the payroll constants, which name
+// the payroll's second currency: the days the new year lacks, of the currencies it knows. A
+// rate typed in the old year for a day of the new one (a January salary's last day) is found
+// there; a day the new year has keeps its own rate, and running again adds nothing.
+TEST_F(NewYearTest, CurrencyRatesComeWithTheCurrenciesAndThePayrollConstants)
+{
+    oldDb.execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc) VALUES (2, 'دولار')"));
+    oldDb.execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) VALUES "
+                    "(2, '2025-12-31', '12:00:00', 3.6), (2, '2026-01-31', '12:00:00', 3.7), "
+                    "(2, '2026-02-28', '12:00:00', 3.75)"));
+    newDb.execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                    "VALUES (2, '2026-02-28 09:30:00', '09:30:00', 3.8)"));
+    const QString rates = s("SELECT group_concat(substr(Cur_Date, 1, 10) || '=' || Cur_Price, ' ') "
+                            "FROM (SELECT * FROM CurPrice WHERE Cur_Code = 2 ORDER BY Cur_Date)");
+    Options constants;
+    constants.employees = constants.leave = constants.attendance = constants.salaries =
+        constants.permissionsAndPenalties = constants.endOfService = false;
+    const struct
+    {
+        const char *name;
+        Transfer transfer;
+        const char *rates;
+    } steps[] = {
+        {"constants before the currency types", Transfer::Personnel, "2026-02-28=3.8"},
+        {"currency types", Transfer::Currencies,
+         "2025-12-31=3.6 2026-01-31=3.7 2026-02-28=3.8"},
+        {"constants again", Transfer::Personnel, "2025-12-31=3.6 2026-01-31=3.7 2026-02-28=3.8"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        const Result result = transfer(step.transfer, constants);
+        EXPECT_EQ(newDb.scalar(rates).toString(), s(step.rates));
+        if (step.transfer == Transfer::Currencies) {
+            EXPECT_TRUE(resultText(result).contains(s("أسعار العملات : 2")))
+                << resultText(result).toStdString();
+        }
+    }
+}
+
 // The employees page carries each loan still owed as a loan of what remains, with its
 // instalment and nothing repaid yet (1,200 in 6 instalments of which one was paid: 1,000 in 5);
 // a repaid loan stays behind, and the old year's salary rows come as history that repays none of

@@ -2,6 +2,7 @@
 
 #include "core/companyopening.h"
 #include "core/databasefiles.h"
+#include "core/tgroupuserself.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
@@ -152,19 +153,78 @@ TEST_F(NewYearWindowTest, ATransferBacksUpAsksAndReportsItsRows)
     EXPECT_FALSE(next.scalar(s("SELECT 1 FROM CurTypes WHERE Cur_Code = 7")).isValid());
 }
 
-// The window opens with the company the user works in as the source; the company selection
-// proposes it for the source and the next company of the list for the destination, whichever
-// company the user opened last.
-TEST_F(NewYearWindowTest, TheSourceIsTheCurrentCompanyAndTheDestinationTheNextOne)
+// The window opens with the old and the new company that the company the user works in (open
+// in the program, or else the one he opened last) makes likely by the fiscal years: it may be
+// either of them, the new one too once its year has been set. A company no other year follows
+// or precedes is the old one, the new one left to be chosen.
+TEST_F(NewYearWindowTest, TheYearsOfTheCompanyWorkedInProposeBothCompanies)
 {
-    ASSERT_TRUE(open("1"));
-    window->show();
-    QApplication::processEvents();
-    EXPECT_EQ(s("1"), window->Edit1->text());
-    EXPECT_EQ(s("الشركة الأولى"), window->Edit2->text());
-    EXPECT_TRUE(window->Edit3->text().isEmpty());
-    EXPECT_FALSE(window->Button3->isEnabled());
+    const struct
+    {
+        const char *name;
+        const char *opened;       // the company open in the program, "" for none
+        const char *lastOpened;   // Users.lgroup
+        const char *newYear;      // the new company's fiscal year
+        const char *source;
+        const char *destination;
+    } cases[] = {
+        {"none open, the new year opened last", "", "2", "2026", "1", "2"},
+        {"the old year open", "1", "1", "2026", "1", "2"},
+        {"the new year open once its year is set", "2", "2", "2026", "1", "2"},
+        {"the new year open with the old year's dates", "2", "2", "2025", "2", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Platform::Connection next(s("new"));
+            next.open(file("2"));
+            const QString year = s(c.newYear);
+            next.execute(s("UPDATE GroupOptions SET beg_econ_year = :b, end_econ_year = :e"),
+                         {{s("b"), QString(year + s("-01-01"))},
+                          {s("e"), QString(year + s("-12-31"))}});
+        }
+        dm1f->ADOGroupsUsers.execute(s("UPDATE Users SET lgroup = :g WHERE Code = '1'"),
+                                     {{s("g"), s(c.lastOpened)}});
+        if (*c.opened) {
+            ASSERT_TRUE(open(c.opened));
+        }
+        TNewYearF shown;
+        shown.show();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.Edit1->text(), s(c.source));
+        EXPECT_EQ(shown.Edit3->text(), s(c.destination));
+        EXPECT_EQ(shown.Button3->isEnabled(), *c.destination != 0);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << m_messages.lastText().toStdString();
+        shown.close();
+    }
 
+    // Of two earlier years, the one just before the new year's is the old one.
+    Core::DatabaseFiles::createCompanyFile(file("3"), QDate(2024, 1, 1));
+    dm1f->ADOGroupsUsers.execute(
+        s("INSERT INTO Groups (GCode, GDesc, GPaht, GDrive) VALUES ('3', 'سنة 2024', :p, 'C')"),
+        {{s("p"), root}});
+    dm1f->ADOGroupsUsers.execute(s("INSERT INTO GroupsUsers (GCode, UCode) VALUES ('3', '1')"));
+    {
+        Platform::Connection next(s("new"));
+        next.open(file("2"));
+        next.execute(s("UPDATE GroupOptions SET beg_econ_year = '2026-01-01', "
+                       "end_econ_year = '2026-12-31'"));
+        Platform::Connection oldest(s("oldest"));
+        oldest.open(file("3"));
+        oldest.execute(s("UPDATE GroupOptions SET beg_econ_year = '2024-01-01', "
+                         "end_econ_year = '2024-12-31'"));
+    }
+    ASSERT_TRUE(open("2"));
+    {
+        TNewYearF shown;
+        shown.show();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.Edit1->text(), s("1"));
+        EXPECT_EQ(shown.Edit3->text(), s("2"));
+        shown.close();
+    }
+
+    // The company selection proposes the company of each side, whichever the user opened last.
     const struct
     {
         const char *name;
@@ -172,6 +232,8 @@ TEST_F(NewYearWindowTest, TheSourceIsTheCurrentCompanyAndTheDestinationTheNextOn
         const char *lastOpened;
         const char *proposed;
     } sides[] = {{"source", window->Button1, "2", "1"}, {"destination", window->Button2, "1", "2"}};
+    window->setSource(company("1"));
+    window->setDestination(company("2"));
     for (const auto &side : sides) {
         SCOPED_TRACE(side.name);
         dm1f->ADOGroupsUsers.execute(s("UPDATE Users SET lgroup = :g WHERE Code = '1'"),
@@ -185,7 +247,40 @@ TEST_F(NewYearWindowTest, TheSourceIsTheCurrentCompanyAndTheDestinationTheNextOn
         side.button->click();
         EXPECT_EQ(s(side.proposed), offered);
     }
-    window->close();
+}
+
+// Without a company to start from, the window is worked by keys alone: Enter on "..." opens the
+// company selection, a company chosen there moves the keyboard on to the new company's "...",
+// and then to the page's options, which Enter walks to the page's "تنفيذ"; Esc closes it.
+TEST_F(NewYearWindowTest, TheWindowIsWorkedByKeysAlone)
+{
+    dm1f->ADOGroupsUsers.execute(s("UPDATE Users SET lgroup = NULL"));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(window->Edit1->text().isEmpty());
+    const struct
+    {
+        QPushButton *button;
+        const char *typed;   // the company's name, as typed in the selection's search box
+        const char *code;
+    } choices[] = {{window->Button1, "الأولى", "1"}, {window->Button2, "2026", "2"}};
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.code);
+        ASSERT_TRUE(TestSupport::focusIsIn(choice.button)) << TestSupport::focusName();
+        TestSupport::whenModal<TGroupUserSelF>([&choice](TGroupUserSelF &) {
+            TestSupport::typeKeys(s(choice.typed));
+            TestSupport::pressKey(Qt::Key_Return);
+        });
+        TestSupport::pressKey(Qt::Key_Return);
+    }
+    EXPECT_EQ(window->Edit1->text(), s("1"));
+    EXPECT_EQ(window->Edit3->text(), s("2"));
+    EXPECT_TRUE(TestSupport::focusIsIn(window->RadioButton1)) << TestSupport::focusName();
+    EXPECT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window->Button3, 12))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 // The accounts wait for the currency types, as the currency button's caption says: the page
