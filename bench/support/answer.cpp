@@ -106,6 +106,53 @@ void checkAnswer(benchmark::State &state, const Answer &program, const Answer &b
     state.counters["answer_rows"] = double(program.size());
 }
 
+void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringList &columns,
+               sqlite3 *db, const QByteArray &sql, const Answer &programRest,
+               const Answer &bareRest)
+{
+    QList<int> fields;
+    if (columns.isEmpty())
+        for (int i = 0; i < rows.fieldCount(); ++i)
+            fields.append(i);
+    for (const QString &column : columns)
+        fields.append(rows.field(column).index());
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
+    QString why;
+    int row = 0;
+    bool same = true;
+    for (; same && sqlite3_step(statement) == SQLITE_ROW; ++row) {
+        if (row >= rows.recordCount()) {
+            why = QStringLiteral("%1 rows beside more").arg(rows.recordCount());
+            same = false;
+            break;
+        }
+        Answer program{{}};
+        Answer bare{{}};
+        for (const int field : std::as_const(fields))
+            program.front().append(rows.valueAt(row, field));
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            bare.front().append(Platform::SqlValue::column(statement, i));
+        same = sameAnswer(program, bare, &why);
+        if (!same)
+            why = QStringLiteral("row %1: ").arg(row) + why;
+    }
+    sqlite3_finalize(statement);
+    if (same && row != rows.recordCount()) {
+        why = QStringLiteral("%1 rows beside %2").arg(rows.recordCount()).arg(row);
+        same = false;
+    }
+    if (same && !sameAnswer(programRest, bareRest, &why))
+        same = false;
+    if (!same) {
+        const QByteArray text = (QStringLiteral("not the bare statements' answer: ") + why).toUtf8();
+        state.SkipWithError(text.constData());
+        return;
+    }
+    state.counters["answer_rows"] = double(row + int(programRest.size()));
+}
+
 Answer bareAnswer(sqlite3 *db, const QByteArray &sql)
 {
     Answer rows;

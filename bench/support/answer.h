@@ -50,4 +50,13 @@ Answer tableAnswer(sqlite3 *db, const QString &table, const QString &orderBy,
 // field in order when empty) as the dataset gives them to a grid.
 Answer datasetAnswer(Platform::Dataset &rows, const QStringList &columns = {});
 
+// For answers too long to hold whole: every row of an open dataset (the values of `columns`,
+// every field when empty) beside every row of the bare statement `sql` on `db`, compared a row at
+// a time as sameAnswer compares them, then `programRest` beside `bareRest` (the totals and
+// counts that follow the rows). Marks the benchmark failed on the first difference; otherwise
+// counts the rows compared in "answer_rows".
+void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringList &columns,
+               sqlite3 *db, const QByteArray &sql, const Answer &programRest,
+               const Answer &bareRest);
+
 } // namespace Bench
