@@ -177,8 +177,8 @@ Answer tableAnswer(sqlite3 *db, const QString &table, const QString &orderBy,
              db, ("SELECT name FROM pragma_table_info('" + table + "')").toUtf8()))
         if (!without.contains(column.front().toString(), Qt::CaseInsensitive))
             columns.append(QLatin1Char('"') + column.front().toString() + QLatin1Char('"'));
-    return bareAnswer(db, ("SELECT " + columns.join(QStringLiteral(", ")) + " FROM " + table
-                           + " ORDER BY " + orderBy).toUtf8());
+    return bareAnswer(db, ("SELECT " + columns.join(QStringLiteral(", ")) + " FROM \"" + table
+                           + "\" ORDER BY " + orderBy).toUtf8());
 }
 
 Answer datasetAnswer(Platform::Dataset &rows, const QStringList &columns)
