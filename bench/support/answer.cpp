@@ -1,5 +1,7 @@
 #include "answer.h"
 
+#include "rows.h"
+
 #include "platform/dataset.h"
 #include "platform/field.h"
 #include "platform/sqlvalue.h"
@@ -108,7 +110,7 @@ void checkAnswer(benchmark::State &state, const Answer &program, const Answer &b
 
 void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringList &columns,
                sqlite3 *db, const QByteArray &sql, const Answer &programRest,
-               const Answer &bareRest)
+               const Answer &bareRest, const Platform::Params &params)
 {
     QList<int> fields;
     if (columns.isEmpty())
@@ -116,8 +118,8 @@ void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringLi
             fields.append(i);
     for (const QString &column : columns)
         fields.append(rows.field(column).index());
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+    sqlite3_stmt *statement = prepareBare(db, sql, params);
+    if (!statement)
         qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
     QString why;
     int row = 0;
@@ -153,11 +155,11 @@ void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringLi
     state.counters["answer_rows"] = double(row + int(programRest.size()));
 }
 
-Answer bareAnswer(sqlite3 *db, const QByteArray &sql)
+Answer bareAnswer(sqlite3 *db, const QByteArray &sql, const Platform::Params &params)
 {
     Answer rows;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+    sqlite3_stmt *statement = prepareBare(db, sql, params);
+    if (!statement)
         qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
     while (sqlite3_step(statement) == SQLITE_ROW) {
         QVariantList row;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/params.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
@@ -37,9 +39,10 @@ bool sameAnswer(const Answer &program, const Answer &bare, QString *why = nullpt
 void checkAnswer(benchmark::State &state, const Answer &program, const Answer &bare,
                  int decimals = 2);
 
-// The rows of `sql` (UTF-8) run on `db` through SQLite alone, each value as the program's
-// statements read it. A statement that does not prepare ends the run.
-Answer bareAnswer(sqlite3 *db, const QByteArray &sql);
+// The rows of `sql` (UTF-8) run on `db` through SQLite alone, its named parameters bound from
+// `params`, each value as the program's statements read it. A statement that does not prepare
+// ends the run.
+Answer bareAnswer(sqlite3 *db, const QByteArray &sql, const Platform::Params &params = {});
 
 // Every row of `table` in the order `orderBy`, with every column but those in `without` (its
 // key, which each side numbers on its own), read through SQLite alone.
@@ -51,12 +54,13 @@ Answer tableAnswer(sqlite3 *db, const QString &table, const QString &orderBy,
 Answer datasetAnswer(Platform::Dataset &rows, const QStringList &columns = {});
 
 // For answers too long to hold whole: every row of an open dataset (the values of `columns`,
-// every field when empty) beside every row of the bare statement `sql` on `db`, compared a row at
-// a time as sameAnswer compares them, then `programRest` beside `bareRest` (the totals and
-// counts that follow the rows). Marks the benchmark failed on the first difference; otherwise
-// counts the rows compared in "answer_rows".
+// every field when empty) beside every row of the bare statement `sql` on `db` (its named
+// parameters bound from `params`), compared a row at a time as sameAnswer compares them, then
+// `programRest` beside `bareRest` (the totals and counts that follow the rows). Marks the
+// benchmark failed on the first difference; otherwise counts the rows compared in
+// "answer_rows".
 void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringList &columns,
                sqlite3 *db, const QByteArray &sql, const Answer &programRest,
-               const Answer &bareRest);
+               const Answer &bareRest, const Platform::Params &params = {});
 
 } // namespace Bench
