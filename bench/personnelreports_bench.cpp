@@ -183,7 +183,8 @@ sqlite3 *bareHandle()
 }
 
 // The same answer through SQLite alone: the count, the first screen, the totals.
-void bareList(sqlite3 *db, const PersonnelReports::Query &list, const PersonnelReports::Query &totals)
+void bareList(sqlite3 *db, const PersonnelReports::Query &list,
+              const PersonnelReports::Query &totals)
 {
     bareStep(db, list.countSql(), list.params, -1);
     bareStep(db, list.sql, list.params, ScreenRows);
@@ -240,28 +241,33 @@ const ListPair tag25 = [] {
     return std::pair{PersonnelReports::lateDays({}, late), PersonnelReports::lateTotals({}, late)};
 };
 
-void BM_Window(benchmark::State &state, const ListPair &pair)
+void BM_Window(benchmark::State &state, const ListPair &pair, const char *name)
 {
     company();
     const auto [list, totals] = pair();
+    Bench::Counted counted(state, std::string("BM_Window/") + name);
     for (auto _ : state)
         windowList(list, totals);
+    counted.done();
     checkList(state, list, totals);
 }
 
-void BM_Bare(benchmark::State &state, const ListPair &pair)
+void BM_Bare(benchmark::State &state, const ListPair &pair, const char *name)
 {
     company();
     const auto [list, totals] = pair();
     sqlite3 *db = bareHandle();
+    Bench::Counted counted(state, std::string("BM_Bare/") + name);
     for (auto _ : state)
         bareList(db, list, totals);
+    counted.done();
     sqlite3_close(db);
 }
 
 void BM_Tag26Month(benchmark::State &state)
 {
     Company &c = company();
+    Bench::Counted counted(state, "BM_Tag26Month");
     for (auto _ : state) {
         PersonnelReports::buildMonthSheet(c.dm1f->ADOAccnt, month(), s("1"));
         Platform::Dataset sheet(&c.dm1f->ADOAccnt);
@@ -387,8 +393,10 @@ void BM_BareTag26Month(benchmark::State &state)
     Company &c = company();
     sqlite3 *db = bareHandle();
     BareSheet sheet(db, month());
+    Bench::Counted counted(state, "BM_BareTag26Month");
     for (auto _ : state)
         sheet.build();
+    counted.done();
     // Every line of the sheet beside the program's, each mark.
     PersonnelReports::buildMonthSheet(c.dm1f->ADOAccnt, month(), s("1"));
     Bench::checkAnswer(state,
@@ -431,12 +439,16 @@ void BM_AbsenceMonth(benchmark::State &state)
     Company &c = company();
     absencePage();
     int recorded = 0;
+    Bench::Counted counted(state, "BM_AbsenceMonth");
     for (auto _ : state) {
         recorded = Personnel::ReportActions(*c.workers).recordAbsences(absenceFilter());
         state.PauseTiming();
+        counted.pause();
         removeAbsences();
+        counted.resume();
         state.ResumeTiming();
     }
+    counted.done();
     state.counters["days"] = recorded;
 }
 
@@ -549,16 +561,13 @@ void bindRow(sqlite3_stmt *statement, const std::vector<QVariant> &row)
 }
 
 // The same rows inserted through SQLite alone (each day with every column absence recording
-// stores, and its one-day leave), then the leave balances of the employees given days set to
-// the sums of their leaves by type, a balance row added where there is none, in one
-// transaction.
+// stores, and its one-day leave), then each balance of the employees given days set to the sum
+// of its leaves (0 without), a balance row added where there is none, in one transaction.
 void BM_BareAbsenceMonth(benchmark::State &state)
 {
     company();
     sqlite3 *db = bareHandle();
     const RecordedAbsences recorded = recordedAbsences(db);
-    const QByteArray cleared = "UPDATE worker_holday SET wt_rem = 0 WHERE wt_wnum IN ("
-        + recorded.employees + ")";
     const QByteArray used = "UPDATE worker_holday SET wt_rem = (SELECT round(total(WH_DAYS)) "
         "FROM WHOLDAY WHERE WH_NUM = wt_wnum AND WH_TYPE = wt_num) WHERE wt_wnum IN ("
         + recorded.employees + ")";
@@ -588,16 +597,20 @@ void BM_BareAbsenceMonth(benchmark::State &state)
         }
         sqlite3_finalize(day);
         sqlite3_finalize(leave);
-        for (const QByteArray &balances : {cleared, used, added})
+        for (const QByteArray &balances : {used, added})
             sqlite3_exec(db, balances.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     };
+    Bench::Counted counted(state, "BM_BareAbsenceMonth");
     for (auto _ : state) {
         record();
         state.PauseTiming();
+        counted.pause();
         removeAbsences();
+        counted.resume();
         state.ResumeTiming();
     }
+    counted.done();
     state.counters["days"] = written;
     // The days, leaves and balances beside the program's, from the same start.
     removeAbsences(true);
@@ -610,16 +623,26 @@ void BM_BareAbsenceMonth(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Window, Tag1Detail, tag1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag1Detail, tag1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag2ByEmployee, tag2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag2ByEmployee, tag2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag3ByPlace, tag3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag3ByPlace, tag3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag8Hours, tag8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag8Hours, tag8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag25Late, tag25)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag25Late, tag25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag1Detail, tag1, "Tag1Detail")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag1Detail, tag1, "Tag1Detail")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag2ByEmployee, tag2, "Tag2ByEmployee")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag2ByEmployee, tag2, "Tag2ByEmployee")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag3ByPlace, tag3, "Tag3ByPlace")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag3ByPlace, tag3, "Tag3ByPlace")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag8Hours, tag8, "Tag8Hours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag8Hours, tag8, "Tag8Hours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag25Late, tag25, "Tag25Late")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag25Late, tag25, "Tag25Late")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tag26Month)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTag26Month)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbsenceMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
