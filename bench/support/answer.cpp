@@ -71,6 +71,18 @@ QString shown(const QVariant &value)
                                          QString::fromLatin1(value.typeName()));
 }
 
+// The places of the fields `columns` names in `rows`, or of every field when it is empty.
+QList<int> fieldIndexes(Platform::Dataset &rows, const QStringList &columns)
+{
+    QList<int> fields;
+    if (columns.isEmpty())
+        for (int i = 0; i < rows.fieldCount(); ++i)
+            fields.append(i);
+    for (const QString &column : columns)
+        fields.append(rows.field(column).index());
+    return fields;
+}
+
 } // namespace
 
 bool sameAnswer(const Answer &program, const Answer &bare, QString *why, int decimals)
@@ -112,12 +124,7 @@ void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringLi
                sqlite3 *db, const QByteArray &sql, const Answer &programRest,
                const Answer &bareRest, const Platform::Params &params)
 {
-    QList<int> fields;
-    if (columns.isEmpty())
-        for (int i = 0; i < rows.fieldCount(); ++i)
-            fields.append(i);
-    for (const QString &column : columns)
-        fields.append(rows.field(column).index());
+    const QList<int> fields = fieldIndexes(rows, columns);
     sqlite3_stmt *statement = prepareBare(db, sql, params);
     if (!statement)
         qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
@@ -185,12 +192,7 @@ Answer tableAnswer(sqlite3 *db, const QString &table, const QString &orderBy,
 
 Answer datasetAnswer(Platform::Dataset &rows, const QStringList &columns)
 {
-    QList<int> fields;
-    if (columns.isEmpty())
-        for (int i = 0; i < rows.fieldCount(); ++i)
-            fields.append(i);
-    for (const QString &column : columns)
-        fields.append(rows.field(column).index());
+    const QList<int> fields = fieldIndexes(rows, columns);
     Answer answer;
     for (int row = 0; row < rows.recordCount(); ++row) {
         QVariantList values;
