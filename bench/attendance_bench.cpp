@@ -4,15 +4,21 @@
 //               module) opened on his month and the cells of its first screen (20 days, the
 //               grid's columns with the weekday name and the work place's name) read as the
 //               grid shows them
-//   BareMonths  for each employee, one statement reading his month's days with the same columns
-//               and the work place's name joined
+//   BareMonths  for each employee, one statement stepping his month's days through the index by
+//               employee and date, with the same columns, the weekday's name and the work
+//               place's name joined, the values of the first screen read
+// Every employee's whole month as the grid holds it (every day, every column) is compared with
+// the bare statement's rows once, outside the timing.
 // Run: build/bench/attendance_bench (DAFATIR_BENCH_EMPLOYEES changes the 500).
 
 #include "personnel/tdm_workers.h"
 
+#include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -22,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -88,6 +95,54 @@ Company &company()
     return generated;
 }
 
+// The grid's month of employee `number` opened as the grid opens it.
+void openMonth(Platform::Dataset &grid, int number)
+{
+    grid.close();
+    grid.setParam(s("nn"), number);
+    grid.setParam(s("tt"), QDate(2024, 1, 1));
+    grid.setParam(s("tt1"), QDate(2024, 1, 31));
+    grid.open();
+}
+
+// The bare statement of an employee's month: the grid's columns in its order, the weekday's
+// name worked out from the date (Sunday first, as the program names the days).
+const char *const BareMonthSql =
+    "SELECT d.WD_DATE, CASE strftime('%w', d.WD_DATE) WHEN '0' THEN 'الأحد' "
+    "WHEN '1' THEN 'الإثنين' WHEN '2' THEN 'الثلاثاء' WHEN '3' THEN 'الأربعاء' "
+    "WHEN '4' THEN 'الخميس' WHEN '5' THEN 'الجمعة' WHEN '6' THEN 'السبت' "
+    "ELSE '*******' END, d.WD_BGTMH, d.WD_UPTMH, d.WD_RESTHR, d.WD_DWMHR, d.WD_OVTMHR, "
+    "d.WD_OTCAL, d.WD_OTAM, d.WD_ABSHR, d.WD_ABSCAL, d.WD_ABSAM, d.WD_BASAM, d.WD_Badlat, "
+    "d.WD_TOTAM, p.desc11 FROM WDAWAM d LEFT JOIN WPROJ p ON p.code = d.WD_WRKPL "
+    "WHERE d.WD_NUM = ?1 AND d.WD_DATE >= '2024-01-01' AND d.WD_DATE <= '2024-01-31' "
+    "ORDER BY d.WD_DATE";
+
+constexpr int GridColumnCount = int(std::size(GridColumns));
+
+// Every employee's whole month, every column the grid shows, as the grid holds it and as the
+// bare statement gives it.
+void checkMonths(benchmark::State &state)
+{
+    Company &c = company();
+    Platform::Dataset &grid = c.workers->Qwdawam_mon;
+    QStringList columns;
+    for (const char *column : GridColumns)
+        columns.append(s(column));
+    Bench::Answer program;
+    Bench::Answer bare;
+    sqlite3 *db = Bench::openBare(c.path);
+    for (int number = 1; number <= employees(); ++number) {
+        openMonth(grid, number);
+        for (QVariantList &row : Bench::datasetAnswer(grid, columns))
+            program.push_back(std::move(row));
+        const QByteArray sql = QByteArray(BareMonthSql).replace("?1", QByteArray::number(number));
+        for (QVariantList &row : Bench::bareAnswer(db, sql))
+            bare.push_back(std::move(row));
+    }
+    sqlite3_close(db);
+    Bench::checkAnswer(state, program, bare);
+}
+
 void BM_GridMonths(benchmark::State &state)
 {
     Company &c = company();
@@ -99,13 +154,10 @@ void BM_GridMonths(benchmark::State &state)
     for (const char *column : GridColumns)
         columns.append(grid.field(s(column)).index());
     int cells = 0;
+    Bench::Counted counted(state, "BM_GridMonths");
     for (auto _ : state) {
         for (int number = 1; number <= employees(); ++number) {
-            grid.close();
-            grid.setParam(s("nn"), number);
-            grid.setParam(s("tt"), QDate(2024, 1, 1));
-            grid.setParam(s("tt1"), QDate(2024, 1, 31));
-            grid.open();
+            openMonth(grid, number);
             const int rows = std::min(grid.recordCount(), FirstScreen);
             for (int row = 0; row < rows; ++row)
                 for (const int column : std::as_const(columns)) {
@@ -114,34 +166,32 @@ void BM_GridMonths(benchmark::State &state)
                 }
         }
     }
+    counted.done();
     benchmark::DoNotOptimize(cells);
     state.counters["months"] = employees();
+    checkMonths(state);
 }
 
 void BM_BareMonths(benchmark::State &state)
 {
     Company &c = company();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(c.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3 *db = Bench::openBare(c.path);
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT d.WD_DATE, d.WD_BGTMH, d.WD_UPTMH, d.WD_RESTHR, d.WD_DWMHR, "
-                       "d.WD_OVTMHR, d.WD_OTCAL, d.WD_OTAM, d.WD_ABSHR, d.WD_ABSCAL, d.WD_ABSAM, "
-                       "d.WD_BASAM, d.WD_Badlat, d.WD_TOTAM, p.desc11 FROM WDAWAM d "
-                       "LEFT JOIN WPROJ p ON p.code = d.WD_WRKPL WHERE d.WD_NUM = ?1 "
-                       "AND d.WD_DATE >= '2024-01-01' AND d.WD_DATE <= '2024-01-31' "
-                       "ORDER BY d.WD_DATE",
-                       -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, BareMonthSql, -1, &statement, nullptr);
     int cells = 0;
+    Bench::Counted counted(state, "BM_BareMonths");
     for (auto _ : state) {
         for (int number = 1; number <= employees(); ++number) {
             sqlite3_bind_int(statement, 1, number);
+            int rows = 0;
             while (sqlite3_step(statement) == SQLITE_ROW)
-                for (int column = 0; column < 15; ++column)
-                    cells += sqlite3_column_type(statement, column) != SQLITE_NULL ? 1 : 0;
+                if (++rows <= FirstScreen)
+                    cells += Bench::readRow(statement, GridColumnCount);
+            benchmark::DoNotOptimize(rows);
             sqlite3_reset(statement);
         }
     }
+    counted.done();
     benchmark::DoNotOptimize(cells);
     sqlite3_finalize(statement);
     sqlite3_close(db);

@@ -1,24 +1,25 @@
 // Measures the document list (Tbilist.DoSQL) on a generated company of 200,000 documents of six
 // types (sales, sales returns, purchases, receipt and payment vouchers, sales dispatches) over
 // one year, for 2,000 accounts in three currencies and five projects, one document in 30
-// cancelled, beside the same statements stepped through SQLite alone in the same run:
+// cancelled, beside the fastest bare SQLite statements of the same answer in the same run:
 //   DoSQL        the list as the window reruns it: the sales bills of March, account name
 //                containing "زبون 1" (Arg 0) or "زبون 12" (Arg 1, one more typed letter), not
 //                cancelled; the rows opened as the grid opens them (a page at a time), the first
 //                screen (30 rows, every column) read, and the sums from their grouped query
-//   BareQueries  the same two statements with the same values through SQLite: the rows
-//                stepped to the end (the count the grid needs) and the sums; second Arg 1:
-//                every column of every row read (as the list holds a result below a few
-//                thousand rows whole, and as the other benchmarks read it), 0: only the
-//                columns of the first screen
-// Second argument of DoSQL / third of BareQueries 1: the same for the dispatch list
-// (TIrsListf.QIrsList and QSumIrsList: the sales dispatches of March with the dispatch list's
-// columns, stores and their names).
+//   BareQueries  the same answer through SQLite alone: the count and the sums from one grouped
+//                statement over the type and date index, and the first screen (30 rows, every
+//                column) from the same rows sorted
+// Second argument 1: the same for the dispatch list (TIrsListf.QIrsList and QSumIrsList: the
+// sales dispatches of March with the dispatch list's columns, stores and their names).
+// The whole list (every row, every column) and the sums are compared with the bare statements'
+// once, outside the timing.
 // Run: build/bench/billlist_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
 // company ten times smaller).
 
 #include "documents/billlist.h"
 
+#include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/generatedcompany.h"
 #include "bench/support/rows.h"
@@ -105,6 +106,15 @@ Company &company()
     return instance;
 }
 
+// The list's conditions written out for SQLite alone: the type, March, the name's letters and
+// not cancelled.
+QByteArray bareWhere(int letters, bool dispatches)
+{
+    return QByteArray("b.Bl_type = ") + (dispatches ? "20" : "1")
+        + " AND b.Bl_date >= '2026-03-01' AND b.Bl_date < '2026-04-01' AND b.Bl_name LIKE '%"
+        + (letters == 0 ? "زبون 1" : "زبون 12") + "%' AND b.Deleted = 0";
+}
+
 Documents::BillListFilter filterOf(int letters, bool dispatches)
 {
     Documents::BillListFilter filter;
@@ -118,13 +128,45 @@ Documents::BillListFilter filterOf(int letters, bool dispatches)
     return filter;
 }
 
+// The list's rows through SQLite alone, in the list's order, with the columns the list reads
+// (the dispatch list's too when `dispatches`).
+QByteArray bareRowsSql(int letters, bool dispatches)
+{
+    QByteArray sql =
+        "SELECT b.Bl_SerNo, b.Bl_type, b.Bl_num, b.Bl_date, b.Bl_HaleNo, b.Bl_TableeNo, b.Bl_acno, "
+        "b.Bl_name, b.Bl_ntotal2, b.Bl_vatam2, b.Bl_total2, b.Bl_pay2, b.Bl_vatpc, b.Bl_ntotal, "
+        "b.Bl_vatam, b.Bl_total, b.Bl_pay, c.Cur_Short, b.Bl_Month, b.Bl_Year, b.Bl_AcNext, "
+        "b.Bl_rcrd, b.Deleted, b.Locked, b.Bl_user, b.Bl_offer, p.Name, b.Bl_SaleMan, "
+        "b.Bl_Class, substr(b.Bl_note, 1, 100)";
+    if (dispatches)
+        sql += ", b.BL_bill, b.Bl_order, b.Bl_Driver, b.Bl_Car, b.Bl_dlvry, b.Bl_InvNo, "
+               "b.Bl_InvNo2, (SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = b.Bl_InvNo), "
+               "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = b.Bl_InvNo2)";
+    sql += " FROM Fbills b LEFT JOIN CurTypes c ON c.Cur_Code = b.Bl_cur "
+           "LEFT JOIN Projects p ON p.Num = b.Bl_Project WHERE " + bareWhere(letters, dispatches)
+        + " ORDER BY b.Bl_date, b.Bl_num, b.Bl_SerNo";
+    return sql;
+}
+
+// The count and the sums the list shows under it, through SQLite alone.
+QByteArray bareSumsSql(int letters, bool dispatches)
+{
+    return "SELECT count(*), total(b.Bl_ntotal2), total(b.Bl_vatam2), total(b.Bl_pay2), "
+           "total(b.Bl_ntotal), total(b.Bl_vatam), total(b.Bl_pay), total(b.Bl_total), "
+           "total(b.Bl_total2), total(b.Bl_offer) FROM Fbills b WHERE "
+        + bareWhere(letters, dispatches);
+}
+
 void BM_DoSQL(benchmark::State &state)
 {
+    const int letters = int(state.range(0));
+    const bool dispatches = state.range(1) != 0;
     Documents::BillList list(*company().dm);
     // The grid reads a long result a page at a time.
     list.rows().setPageLongResults(true);
-    list.filter = filterOf(int(state.range(0)), state.range(1) != 0);
+    list.filter = filterOf(letters, dispatches);
     int rows = 0;
+    Bench::Counted counted(state, "BM_DoSQL", {state.range(0), state.range(1)});
     for (auto _ : state) {
         list.refresh();
         Platform::Dataset &shown = list.rows();
@@ -135,40 +177,36 @@ void BM_DoSQL(benchmark::State &state)
                 benchmark::DoNotOptimize(shown.valueAt(row, column));
         benchmark::DoNotOptimize(list.sums().pay2);
     }
+    counted.done();
     state.counters["rows"] = rows;
-}
-
-sqlite3_stmt *prepared(sqlite3 *db, const Documents::BillList::Built &built)
-{
-    return Bench::prepareBare(db, built.sql.toUtf8(), built.params);
+    // The answer: every row of the list, every column, then the sums.
+    Bench::Answer program = Bench::datasetAnswer(list.rows());
+    const Documents::BillList::Sums &sums = list.sums();
+    program.push_back({sums.count, sums.net2, sums.vat2, sums.pay2, sums.net, sums.vat, sums.pay,
+                       sums.total, sums.total2, sums.profit});
+    sqlite3 *db = Bench::openBare(company().path);
+    Bench::Answer bare = Bench::bareAnswer(db, bareRowsSql(letters, dispatches));
+    for (QVariantList &row : Bench::bareAnswer(db, bareSumsSql(letters, dispatches)))
+        bare.push_back(std::move(row));
+    sqlite3_close(db);
+    Bench::checkAnswer(state, program, bare);
 }
 
 void BM_BareQueries(benchmark::State &state)
 {
-    const Documents::BillListFilter filter = filterOf(int(state.range(0)), state.range(2) != 0);
-    const bool everyRow = state.range(1) != 0;
-    const Documents::BillList::Built rowsStatement = Documents::BillList::rowsStatement(filter);
-    const Documents::BillList::Built sumsStatement = Documents::BillList::sumsStatement(filter);
-    sqlite3 *db = company().dm->connection().handle();
-    int rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt *statement = prepared(db, rowsStatement);
-        const int columns = sqlite3_column_count(statement);
-        rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            if (everyRow || rows < ScreenRows)
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(Platform::SqlValue::column(statement, c));
-            ++rows;
-        }
-        sqlite3_finalize(statement);
-        statement = prepared(db, sumsStatement);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            for (int c = 0; c < 10; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
-        sqlite3_finalize(statement);
+    const int letters = int(state.range(0));
+    const bool dispatches = state.range(1) != 0;
+    sqlite3 *db = Bench::openBare(company().path);
+    const QByteArray screen = bareRowsSql(letters, dispatches) + " LIMIT " + QByteArray::number(ScreenRows);
+    const QByteArray sums = bareSumsSql(letters, dispatches);
+    {
+        Bench::BareStatements statements(db, {sums.constData(), screen.constData()});
+        statements.run();   // once untimed, as the program's connection has read the list before
+        Bench::Counted counted(state, "BM_BareQueries", {state.range(0), state.range(1)});
+        for (auto _ : state)
+            statements.run();
     }
-    state.counters["rows"] = rows;
+    sqlite3_close(db);
 }
 
 } // namespace
@@ -180,14 +218,10 @@ BENCHMARK(BM_DoSQL)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQueries)
-    ->Args({0, 1, 0})
-    ->Args({1, 1, 0})
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({0, 1, 1})
-    ->Args({1, 1, 1})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

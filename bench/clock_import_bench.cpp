@@ -5,8 +5,10 @@
 //   ClockImport  the text file read into the user's scratch table and imported (every day
 //                through the attendance-day rule), as the window's two buttons do
 //   BareInserts  the 50,000 finished days inserted with one prepared statement in one
-//                transaction (times, hours and amounts computed beforehand)
-// The days are deleted, untimed, before each iteration.
+//                transaction (times, hours and amounts worked out from the punches as the
+//                attendance rule works them out; the text file is not read)
+// The days are deleted, untimed, before each iteration, on the connection that writes them next.
+// The days each side stored (every column but the key) are compared.
 // Run: build/bench/clock_import_bench (DAFATIR_BENCH_EMPLOYEES changes the 500,
 // DAFATIR_BENCH_DAYS the 100).
 
@@ -14,6 +16,8 @@
 #include "personnel/tdm_workers.h"
 #include "personnel/textpunchreader.h"
 
+#include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
@@ -27,7 +31,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,24 +128,47 @@ Company &company()
     return generated;
 }
 
+// The stored days, every column but the key, by employee and date.
+Bench::Answer storedDays()
+{
+    sqlite3 *db = Bench::openBare(company().path);
+    const Bench::Answer days =
+        Bench::tableAnswer(db, s("WDAWAM"), s("WD_NUM, WD_DATE"), {s("WD_SerNo")});
+    sqlite3_close(db);
+    return days;
+}
+
+// What the last import of the program stored.
+Bench::Answer programDays;
+
+// The punches loaded and imported as the window's two buttons do.
+Personnel::ClockImport::Summary importPunches()
+{
+    Company &c = company();
+    Personnel::ClockImport clock(*c.workers);
+    Personnel::TextPunchReader reader(c.punches);
+    if (clock.load(reader))
+        qFatal("the punches could not be loaded");
+    return clock.import(Personnel::PunchSource::Kind::Text);
+}
+
 void BM_ClockImport(benchmark::State &state)
 {
     Company &c = company();
     Personnel::ClockImport::Summary summary;
+    Bench::Counted counted(state, "BM_ClockImport");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
         c.clearDays();
         state.ResumeTiming();
-        Personnel::ClockImport clock(*c.workers);
-        Personnel::TextPunchReader reader(c.punches);
-        if (clock.load(reader)) {
-            state.SkipWithError("the punches could not be loaded");
-            return;
-        }
-        summary = clock.import(Personnel::PunchSource::Kind::Text);
+        counted.resume();
+        summary = importPunches();
     }
+    counted.done();
     if (summary.daysWritten != employees() * days())
         state.SkipWithError("not every day was written");
+    programDays = storedDays();
     state.counters["punches"] = summary.punches;
     state.counters["days"] = summary.daysWritten;
 }
@@ -147,44 +176,63 @@ void BM_ClockImport(benchmark::State &state)
 void BM_BareInserts(benchmark::State &state)
 {
     Company &c = company();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(c.path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db, 10000);
+    if (programDays.empty()) {
+        c.clearDays();
+        importPunches();
+        programDays = storedDays();
+    }
+    sqlite3 *db = Bench::openBare(c.path);
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_RESTHR, "
                        "WD_DWMHR, WD_HrMinPerDay, WD_OVTMHR, WD_ABSHR, WD_OTCAL, WD_ABSCAL, "
                        "WD_RATBDY, WD_RATBDY2, WD_BASAM, WD_BASAM2, WD_OTAM, WD_OTAM2, WD_ABSAM, "
                        "WD_ABSAM2, WD_Badlat, WD_Badlat2, WD_TOTAM, WD_TOTAM2, WD_USER, "
-                       "WD_AllDayOvTm) VALUES (?1, ?2, ?3, ?4, '00:00:00', ?5, '08:00:00', ?6, "
-                       "?7, 1.5, 1, 80, 80, 80, 80, ?8, ?8, ?9, ?9, 0, 0, ?10, ?10, 1, 0)",
+                       "WD_AllDayOvTm, WD_WRKPL) VALUES (?1, ?2, ?3, ?4, '00:00:00', ?5, '08:00:00', ?6, "
+                       "?7, 1.5, 1, 80, 80, 80, 80, ?8, ?8, ?9, ?9, 0, 0, ?10, ?10, 1, 0, 0)",
                        -1, &statement, nullptr);
-    auto time = [](int minutes) {
-        return QTime(minutes / 60, minutes % 60).toString(s("HH:mm:ss")).toUtf8();
+    // A time of day in its stored form, written by hand.
+    struct Text
+    {
+        char text[12];
     };
+    auto time = [](int minutes) {
+        Text time{};
+        std::snprintf(time.text, sizeof time.text, "%02d:%02d:00", minutes / 60 % 100,
+                      minutes % 60);
+        return time;
+    };
+    // The dates of the punches, made once as the file's reader would meet them.
+    std::vector<QByteArray> dates;
+    for (int day = 0; day < days(); ++day)
+        dates.push_back(FirstDay.addDays(day).toString(Qt::ISODate).toUtf8());
     int written = 0;
+    Bench::Counted counted(state, "BM_BareInserts");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
-        c.clearDays();
+        sqlite3_exec(db, "DELETE FROM WDAWAM", nullptr, nullptr, nullptr);
         state.ResumeTiming();
+        counted.resume();
         written = 0;
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int number = 1; number <= employees(); ++number)
             for (int day = 0; day < days(); ++day) {
                 const int start = punchIn(number, day);
                 const int end = punchOut(number, day);
-                const int worked = end - start;
+                // A worked time a minute short of the hour or the half hour counts it whole.
+                const int worked = end - start + ((end - start) % 30 == 29 ? 1 : 0);
                 const int overtime = std::max(0, worked - 480);
                 const int absence = std::max(0, 480 - worked);
                 const double overtimeAmount = overtime / 60.0 * 10 * 1.5;
                 const double absenceAmount = absence / 60.0 * 10;
-                const QByteArray date = FirstDay.addDays(day).toString(Qt::ISODate).toUtf8();
-                const QByteArray texts[] = {date, time(start), time(end), time(worked),
-                                            time(overtime), time(absence)};
+                const Text texts[] = {time(start), time(end), time(worked), time(overtime),
+                                      time(absence)};
                 sqlite3_bind_int(statement, 1, number);
-                for (int i = 0; i < 6; ++i)
-                    sqlite3_bind_text(statement, i + 2, texts[i].constData(), -1,
-                                      SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, 2, dates[size_t(day)].constData(), 10,
+                                  SQLITE_STATIC);
+                for (int i = 0; i < 5; ++i)
+                    sqlite3_bind_text(statement, i + 3, texts[i].text, 8, SQLITE_TRANSIENT);
                 sqlite3_bind_double(statement, 8, overtimeAmount);
                 sqlite3_bind_double(statement, 9, absenceAmount);
                 sqlite3_bind_double(statement, 10, 80 + overtimeAmount - absenceAmount);
@@ -194,9 +242,11 @@ void BM_BareInserts(benchmark::State &state)
             }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
+    counted.done();
     sqlite3_finalize(statement);
     sqlite3_close(db);
     state.counters["days"] = written;
+    Bench::checkAnswer(state, programDays, storedDays());
 }
 
 } // namespace

@@ -81,6 +81,7 @@
 #include "admin/autobackup.h"
 #include "admin/renumbering.h"
 #include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/generatedcompany.h"
 #include "bench/support/rows.h"
@@ -127,7 +128,6 @@
 #include <vector>
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 // Heap in use now (defined with the query grid's benchmark).
 double heapMegabytes();
@@ -532,9 +532,7 @@ void BM_RecalcBigAccount(benchmark::State &state)
 
 void bareAggregate(benchmark::State &state, const char *sql)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                    nullptr);
+    sqlite3 *db = Bench::openBare(company().dm1f->ADOAccnt.path());
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     for (auto _ : state) {
@@ -575,16 +573,11 @@ void warmUp(sqlite3_stmt *statement)
     sqlite3_reset(statement);
 }
 
-// The company file opened through SQLite alone, with the cache settings of the program's
-// connections (its page cache and, on a local disk, its memory map).
+// The company file opened through SQLite alone, with the settings of the program's company
+// connections (page cache, memory map, WAL, full synchronous writes, scratch in memory).
 sqlite3 *openBare()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
-    return db;
+    return Bench::openBare(company().dm1f->ADOAccnt.path());
 }
 
 // The company file opened through SQLite alone, with SQLite's own page cache.
@@ -908,11 +901,7 @@ void BM_CardMove(benchmark::State &state)
 
 void BM_BareCardFirstScreen(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3 *db = openBare();
     sqlite3_stmt *sums = nullptr;
     sqlite3_stmt *screen = nullptr;
     sqlite3_prepare_v2(db, "SELECT Tr_type, sum(Tr_Amnt1), sum(Tr_Amnt2), count(*) FROM AcTran "
@@ -1110,7 +1099,9 @@ void BM_BareStatementLines(benchmark::State &state)
 }
 
 // The statement of the big account over the days that give it about 72,000 lines, through its
-// layout to PDF; the peak resident memory of the whole run (the company included) is counted.
+// layout to PDF; pdfPeakMiB is the peak of the process's resident memory while it is made above
+// what the process held before (the company, the connections' caches and what earlier
+// benchmarks left are not counted).
 void BM_StatementPdf(benchmark::State &state)
 {
     Company &c = company();
@@ -1123,6 +1114,8 @@ void BM_StatementPdf(benchmark::State &state)
     QTemporaryDir folder;
     int pages = 0;
     Reports::AccountStatement::Result result;
+    Bench::resetResidentPeak();
+    const double start = Bench::residentMiB();
     for (auto _ : state) {
         result = statement.build(options);
         Platform::Report report = Platform::Report::fromTemplate(s("AcLedgerTblPrint"));
@@ -1144,11 +1137,9 @@ void BM_StatementPdf(benchmark::State &state)
         pages = prepared.pageCount();
         Platform::ReportExporter::toPdf(prepared, folder.filePath(s("statement.pdf")));
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["lines"] = result.lines;
     state.counters["pages"] = pages;
-    state.counters["peakMiB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["pdfPeakMiB"] = Bench::residentPeakMiB() - start;
 }
 
 // ---------------------------------------------------------------- VAT return and journal report
@@ -1351,6 +1342,20 @@ void BM_VatMonth(benchmark::State &state)
     bare.month(&bareAnswer);
     sqlite3_exec(bare.db, "ROLLBACK", nullptr, nullptr, nullptr);
     Bench::checkAnswer(state, program, bareAnswer);
+    // Every row of both pages' lists, every column they read, beside the bare lists' rows.
+    Bench::Answer programLists;
+    Bench::Answer bareLists;
+    for (int code : {1, 3}) {
+        vat.openLists(2026, 6, code);
+        for (Platform::Dataset *list : {&vat.taxed(), &vat.zeroRated()})
+            for (QVariantList &row : Bench::datasetAnswer(*list))
+                programLists.push_back(std::move(row));
+        for (bool taxed : {true, false})
+            for (QVariantList &row : Bench::bareAnswer(
+                     bare.db, BareVatMonth::listSql(BareVatMonth::page(code), taxed).toUtf8()))
+                bareLists.push_back(std::move(row));
+    }
+    Bench::checkAnswer(state, programLists, bareLists);
 }
 
 void BM_BareVatMonth(benchmark::State &state)
@@ -1913,9 +1918,11 @@ void BM_BareFinalAccountsQueries(benchmark::State &state)
 }
 
 // Every entry numbered against its date again, so that each run renumbers them all.
+const char *const ScrambleEntryNumbersSql = "UPDATE AcDaly SET Dl_rcrd = Dl_SerNo";
+
 void scrambleEntryNumbers(Company &c)
 {
-    c.dm->connection().execute(s("UPDATE AcDaly SET Dl_rcrd = Dl_SerNo"));
+    c.dm->connection().execute(s(ScrambleEntryNumbersSql));
 }
 
 void BM_RenumberEntries(benchmark::State &state)
@@ -1933,11 +1940,7 @@ void BM_RenumberEntries(benchmark::State &state)
 
 void BM_BareRenumberEntries(benchmark::State &state)
 {
-    Company &c = company();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3 *db = openBare();
     sqlite3_stmt *list = nullptr, *update = nullptr, *figures = nullptr;
     sqlite3_prepare_v2(db, "SELECT Dl_SerNo, Dl_rcrd FROM AcDaly ORDER BY Dl_Date, Dl_Bill, Dl_SerNo",
                        -1, &list, nullptr);
@@ -1946,8 +1949,9 @@ void BM_BareRenumberEntries(benchmark::State &state)
     const QByteArray figuresSql = Core::accountsFiguresSql().toUtf8();
     sqlite3_prepare_v2(db, figuresSql.constData(), -1, &figures, nullptr);
     for (auto _ : state) {
+        // On the connection timed next, whose cache would be stale after another's writes.
         state.PauseTiming();
-        scrambleEntryNumbers(c);
+        sqlite3_exec(db, ScrambleEntryNumbersSql, nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         std::vector<std::pair<sqlite3_int64, sqlite3_int64>> entries;
@@ -1991,11 +1995,8 @@ void BM_ChangeBigAccount(benchmark::State &state)
 
 void BM_BareChangeBigAccount(benchmark::State &state)
 {
-    Company &c = company();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    company();
+    sqlite3 *db = openBare();
     std::vector<sqlite3_stmt *> statements;
     for (const QString &sql : Admin::AccountNumberStatements()) {
         sqlite3_stmt *statement = nullptr;

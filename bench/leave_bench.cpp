@@ -3,17 +3,23 @@
 // with 8 leave types (4,000 balance rows) and 20,000 leaves, beside the bare grouped update of
 // the same rows through SQLite alone, in the same run:
 //   GlobalRebuild      the rebuild as the leave types window runs it
-//   BareGroupedUpdate  the balances cleared, then set from the leaves grouped by employee and
-//                      type, in one transaction on a plain SQLite handle
+//   BareGroupedUpdate  every balance set to the sum of its leaves (0 without leaves), each sum
+//                      read through the leaves' index by employee and type, by one UPDATE in one
+//                      transaction through SQLite alone (the fastest form found: an UPDATE from
+//                      the leaves grouped first takes twice as long)
+// Each side's balances, rebuilt once from stale figures outside the timing, are compared.
 // Run: build/bench/leave_bench (DAFATIR_BENCH_EMPLOYEES changes the 500; the leaves are 40 an
 // employee).
 
 #include "personnel/leaverules.h"
 #include "personnel/tdm_workers.h"
 
+#include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 
@@ -22,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -79,29 +86,60 @@ Company &company()
     return generated;
 }
 
+// Every balance row with its days used, as a rebuild leaves them.
+const char *const BalancesSql =
+    "SELECT wt_wnum, wt_num, wt_rem FROM worker_holday ORDER BY wt_wnum, wt_num, rowid";
+
+// The balances made stale, rebuilt by `rebuild`, and read: a rebuild that missed a row or
+// summed the wrong leaves gives another answer.
+Bench::Answer rebuiltFromStale(sqlite3 *db, const std::function<void()> &rebuild)
+{
+    sqlite3_exec(db, "UPDATE worker_holday SET wt_rem = 99", nullptr, nullptr, nullptr);
+    rebuild();
+    return Bench::bareAnswer(db, BalancesSql);
+}
+
+// The bare rebuild: every balance row given the sum of its leaves, or 0, in one transaction.
+struct BareRebuild : Bench::BareStatements
+{
+    explicit BareRebuild(sqlite3 *db)
+        : BareStatements(db, {"BEGIN IMMEDIATE",
+                              "UPDATE worker_holday SET wt_rem = (SELECT round(total(WH_DAYS)) "
+                              "FROM WHOLDAY WHERE WH_NUM = wt_wnum AND WH_TYPE = wt_num)",
+                              "COMMIT"})
+    {
+    }
+};
+
 void BM_GlobalRebuild(benchmark::State &state)
 {
     Company &c = company();
     Personnel::LeaveRules rules(c.dm1f->ADOAccnt);
+    Bench::Counted counted(state, "BM_GlobalRebuild");
     for (auto _ : state)
         rules.WRebalHoliday();
+    counted.done();
     state.counters["balances"] = employees() * Types;
+    sqlite3 *db = Bench::openBare(c.path);
+    const Bench::Answer program = rebuiltFromStale(db, [&rules] { rules.WRebalHoliday(); });
+    Bench::Answer bare;
+    {
+        BareRebuild rebuild(db);
+        bare = rebuiltFromStale(db, [&rebuild] { rebuild.run(); });
+    }
+    sqlite3_close(db);
+    Bench::checkAnswer(state, program, bare);
 }
 
 void BM_BareGroupedUpdate(benchmark::State &state)
 {
     Company &c = company();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(c.path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db, 10000);
-    for (auto _ : state) {
-        sqlite3_exec(db,
-                     "BEGIN; UPDATE worker_holday SET wt_rem = 0; "
-                     "UPDATE worker_holday SET wt_rem = g.SDays FROM (SELECT WH_NUM, WH_TYPE, "
-                     "SUM(WH_DAYS) AS SDays FROM WHOLDAY GROUP BY WH_NUM, WH_TYPE) AS g "
-                     "WHERE worker_holday.wt_wnum = g.WH_NUM AND worker_holday.wt_num = g.WH_TYPE; "
-                     "COMMIT;",
-                     nullptr, nullptr, nullptr);
+    sqlite3 *db = Bench::openBare(c.path);
+    {
+        BareRebuild rebuild(db);
+        Bench::Counted counted(state, "BM_BareGroupedUpdate");
+        for (auto _ : state)
+            rebuild.run();
     }
     sqlite3_close(db);
     state.counters["balances"] = employees() * Types;

@@ -23,12 +23,12 @@
 #include "personnel/tdm_workers.h"
 
 #include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
-#include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 
@@ -37,10 +37,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -54,23 +50,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-// Run under callgrind with --instr-atstart=no, only the timed parts are counted: each begins
-// after state.ResumeTiming() and ends where the iteration ends. Without valgrind these do
-// nothing.
-void timedPartBegins()
-{
-#ifdef CALLGRIND_START_INSTRUMENTATION
-    CALLGRIND_START_INSTRUMENTATION;
-#endif
-}
-
-void timedPartEnds()
-{
-#ifdef CALLGRIND_STOP_INSTRUMENTATION
-    CALLGRIND_STOP_INSTRUMENTATION;
-#endif
 }
 
 int employees()
@@ -197,20 +176,21 @@ Company &company()
 
 const Payroll::SalaryPeriod April = Payroll::SalaryPeriod::ofMonth(2024, 4);
 
+// The month's rows and entries deleted, on the connection the next timed part works on: a
+// connection whose file another one changed reads its pages again.
+const char *const ClearMonthSql = "DELETE FROM AcTran; DELETE FROM AcDaly; DELETE FROM WRATB;";
+
 void clearMonth()
 {
     Company &c = company();
-    c.dm1f->ADOAccnt.execute(s("DELETE FROM AcTran"));
-    c.dm1f->ADOAccnt.execute(s("DELETE FROM AcDaly"));
-    c.dm1f->ADOAccnt.execute(s("DELETE FROM WRATB"));
+    c.dm1f->ADOAccnt.executeScript(s(ClearMonthSql));
     c.workers->TWRATB.requery();
 }
 
 // Every column of the month's rows but the key, in employee order: what the calculation wrote.
 Bench::Answer monthAnswer()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(company().path.toUtf8().constData(), &db);
+    sqlite3 *db = Bench::openBare(company().path);
     const Bench::Answer rows = Bench::bareAnswer(
         db, "SELECT WR_NUM, Wr_NAME, WR_MON, WR_YEAR, WR_DAYS, WR_HPDAYS, WR_FLAG1, WR_FLAG2, "
             "WR_RCRD1, WR_RCRD2, WR_BASAM, WR_BASAM2, WR_ABSAM, WR_ABSAM2, WR_TAXAM, WR_TAXAM2, "
@@ -243,17 +223,19 @@ const Bench::Answer &programMonth()
 void MonthCalculation(benchmark::State &state)
 {
     Company &c = company();
+    Bench::Counted counted(state, "MonthCalculation");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
-        timedPartBegins();
+        counted.resume();
         const Payroll::SalaryRun run =
             Payroll::calculateAllSalaries(*c.workers, April, 0, 0, 3.5);
-        timedPartEnds();
         if (run.made != employees())
             state.SkipWithError("not every row was made");
     }
+    counted.done();
     storedMonth = monthAnswer();
 }
 
@@ -266,22 +248,13 @@ double round2(double amount)
     return double(std::nearbyintl(amount / cent) * cent);
 }
 
-// The company's file opened with SQLite alone, with the program's connection settings (its
-// page cache and mapped file, WAL, full synchronous writes, temporary storage and statement
-// journals in memory), and a statement of it prepared (a statement that does not prepare ends
-// the run).
+// The company's file opened with SQLite alone, with the program's connection settings.
 sqlite3 *openBare()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(company().path.toUtf8().constData(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, (Platform::cacheSettings(company().path)
-                      + QStringLiteral(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                                       " PRAGMA temp_store=MEMORY;"))
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
-    return db;
+    return Bench::openBare(company().path);
 }
 
+// A statement of the bare side prepared (a statement that does not prepare ends the run).
 sqlite3_stmt *prepareBare(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *statement = nullptr;
@@ -383,11 +356,13 @@ void BareMonth(benchmark::State &state)
         double instalment = 0;
     };
     const QByteArray deduction = s("خصم").toUtf8();
+    Bench::Counted counted(state, "BareMonth");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
-        clearMonth();
+        sqlite3_exec(db, ClearMonthSql, nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        timedPartBegins();
+        counted.resume();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         std::vector<Sources> sources(std::size_t(employees()) + 1);
         auto of = [&sources](sqlite3_stmt *statement) -> Sources & {
@@ -603,8 +578,8 @@ void BareMonth(benchmark::State &state)
         for (sqlite3_stmt *statement : statements)
             sqlite3_reset(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        timedPartEnds();
     }
+    counted.done();
     for (sqlite3_stmt *statement : statements)
         sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -626,24 +601,23 @@ std::vector<qint64> monthRows()
     return keys;
 }
 
+// The entries deleted and the rows' marks cleared, with the chart's figures too, so that each
+// side writes every one of them; run on the connection the next timed part works on.
+const char *const ClearEntriesSql =
+    "DELETE FROM AcTran; DELETE FROM AcDaly; UPDATE WRATB SET WR_RCRD1 = 0; "
+    "UPDATE Facmast SET MS_DBBAL = NULL, MS_CRBAL = NULL, MS_DBBAL2 = NULL, MS_CRBAL2 = NULL, "
+    "MS_LBAL = NULL, MS_LBAL2 = NULL, MS_LDATE = NULL, MS_LRCRD = NULL, Days = NULL;";
+
 void clearEntries()
 {
-    Company &c = company();
-    c.dm1f->ADOAccnt.execute(s("DELETE FROM AcTran"));
-    c.dm1f->ADOAccnt.execute(s("DELETE FROM AcDaly"));
-    c.dm1f->ADOAccnt.execute(s("UPDATE WRATB SET WR_RCRD1 = 0"));
-    // The chart's figures too, so that each side writes every one of them.
-    c.dm1f->ADOAccnt.execute(s("UPDATE Facmast SET MS_DBBAL = NULL, MS_CRBAL = NULL, "
-                               "MS_DBBAL2 = NULL, MS_CRBAL2 = NULL, MS_LBAL = NULL, "
-                               "MS_LBAL2 = NULL, MS_LDATE = NULL, MS_LRCRD = NULL, Days = NULL"));
+    company().dm1f->ADOAccnt.executeScript(s(ClearEntriesSql));
 }
 
 // What the accruals wrote: each entry (by its number) with its lines, each row's entry number
 // and the chart's figures.
 Bench::Answer accrualAnswer()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(company().path.toUtf8().constData(), &db);
+    sqlite3 *db = Bench::openBare(company().path);
     Bench::Answer rows = Bench::bareAnswer(
         db, "SELECT D.Dl_rcrd, D.Dl_Date, D.Dl_BType, D.Dl_Bill, D.Dl_note1, D.Dl_Cur, "
             "D.Dl_User, D.Dl_User2, D.Deleted, D.Dl_Locked, T.Tr_Num, T.Tr_type, T.Tr_Amnt1, "
@@ -668,16 +642,18 @@ void Accruals(benchmark::State &state)
 {
     Company &c = company();
     const std::vector<qint64> keys = monthRows();
+    Bench::Counted counted(state, "Accruals");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
         clearEntries();
         state.ResumeTiming();
-        timedPartBegins();
+        counted.resume();
         const Payroll::AccrualBatch batch = Payroll::postSalaryAccruals(*c.workers, keys);
-        timedPartEnds();
         if (batch.posted != int(keys.size()))
             state.SkipWithError("not every row was posted");
     }
+    counted.done();
     storedAccruals = accrualAnswer();
 }
 
@@ -761,11 +737,13 @@ void BareAccruals(benchmark::State &state)
         sqlite3_step(line);
         sqlite3_reset(line);
     };
+    Bench::Counted counted(state, "BareAccruals");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
-        clearEntries();
+        sqlite3_exec(db, ClearEntriesSql, nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        timedPartBegins();
+        counted.resume();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_step(next);
         sqlite3_int64 number = sqlite3_column_int64(next, 0);
@@ -799,8 +777,8 @@ void BareAccruals(benchmark::State &state)
         sqlite3_step(rebalance);
         sqlite3_reset(rebalance);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        timedPartEnds();
     }
+    counted.done();
     for (sqlite3_stmt *statement : {next, read, header, line, mark, rebalance})
         sqlite3_finalize(statement);
     sqlite3_close(db);

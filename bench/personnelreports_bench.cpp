@@ -7,24 +7,32 @@
 //                       screen (20 rows) read, and its totals line opened and read
 //   Tag26Month          the monthly sheet of one month built and opened
 //   AbsenceMonth        absence recording for a month (every working day of 100 employees)
-//                       with its leave records; the rows are deleted again outside the timing
+//                       with its leave records and the employees' leave balances; the rows are
+//                       deleted again outside the timing
 //   Bare...             the same answers through SQLite alone: the count, the first 20 rows and
-//                       the totals; the month's rows read and the sheet lines inserted; the day
-//                       and leave rows inserted (the days with every column absence recording
-//                       stores, as it stored them)
+//                       the totals; the sheet built by one INSERT … SELECT that works out each
+//                       day's mark; the day and leave rows inserted as absence recording stores
+//                       them (every column) and the balances of their employees updated
+// Each answer is compared with the bare statements' once, outside the timing: every row of a
+// list with its count and totals, every line and mark of the sheet, and the days, leaves and
+// balances absence recording leaves.
 // Run: build/bench/personnelreports_bench (DAFATIR_BENCH_EMPLOYEES changes the 2,000).
 
 #include "personnel/personnelreports.h"
 #include "personnel/reportactions.h"
 #include "personnel/tdm_workers.h"
 
+#include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/field.h"
 
 #include <QDate>
 
@@ -116,51 +124,54 @@ Company &company()
     return generated;
 }
 
-// The list as the window opens it, its first screen read, then its totals line.
-void windowList(const PersonnelReports::Query &list, const PersonnelReports::Query &totals)
+// The fields of `dataset` its statement reads (not the calculated ones prepare() adds).
+QStringList statementFields(Platform::Dataset &dataset)
 {
-    Company &c = company();
-    Platform::Dataset rows(&c.dm1f->ADOAccnt);
+    QStringList names;
+    for (int field = 0; field < dataset.fieldCount(); ++field)
+        if (dataset.fieldAt(field).kind() == Platform::FieldKind::Data)
+            names.append(dataset.fieldAt(field).name());
+    return names;
+}
+
+// The list and its totals line as the window opens them.
+void openList(Platform::Dataset &rows, Platform::Dataset &sums,
+              const PersonnelReports::Query &list, const PersonnelReports::Query &totals)
+{
     list.applyTo(rows);
     PersonnelReports::prepare(rows);
     rows.setPageLongResults(true);
     rows.setCountSql(list.countSql());
     rows.open();
     rows.first();
+    totals.applyTo(sums);
+    PersonnelReports::prepare(sums);
+    sums.open();
+}
+
+// The list as the window opens it, its first screen read, then its totals line.
+void windowList(const PersonnelReports::Query &list, const PersonnelReports::Query &totals)
+{
+    Company &c = company();
+    Platform::Dataset rows(&c.dm1f->ADOAccnt);
+    Platform::Dataset sums(&c.dm1f->ADOAccnt);
+    openList(rows, sums, list, totals);
     benchmark::DoNotOptimize(rows.recordCount());
     const int shown = std::min(ScreenRows, rows.recordCount());
     for (int row = 0; row < shown; ++row)
         for (int field = 0; field < rows.fieldCount(); ++field)
             benchmark::DoNotOptimize(rows.valueAt(row, field));
-    Platform::Dataset sums(&c.dm1f->ADOAccnt);
-    totals.applyTo(sums);
-    PersonnelReports::prepare(sums);
-    sums.open();
     for (int field = 0; field < sums.fieldCount(); ++field)
         benchmark::DoNotOptimize(sums.fieldAt(field).value());
 }
 
-// The same answer through SQLite alone: the count, the first screen, the totals.
+// One statement of the bare side run to its end or to `limit` rows, its values read.
 void bareStep(sqlite3 *db, const QString &sql, const Platform::Params &params, int limit)
 {
-    sqlite3_stmt *statement = nullptr;
-    QString text = sql;
-    // Named values in the order SQLite numbers them.
-    sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &statement, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i) + 1);
-        const QVariant value = params.value(name);
-        if (value.typeId() == QMetaType::QDate)
-            sqlite3_bind_text(statement, i,
-                              value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
-                              SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_int64(statement, i, value.toLongLong());
-    }
+    sqlite3_stmt *statement = Bench::prepareBare(db, sql.toUtf8(), params);
     int rows = 0;
     while ((limit < 0 || rows < limit) && sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column)
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+        Bench::readRow(statement);
         ++rows;
     }
     sqlite3_finalize(statement);
@@ -168,17 +179,35 @@ void bareStep(sqlite3 *db, const QString &sql, const Platform::Params &params, i
 
 sqlite3 *bareHandle()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db, 10000);
-    return db;
+    return Bench::openBare(company().path);
 }
 
-void bareList(sqlite3 *db, const PersonnelReports::Query &list, const PersonnelReports::Query &totals)
+// The same answer through SQLite alone: the count, the first screen, the totals.
+void bareList(sqlite3 *db, const PersonnelReports::Query &list,
+              const PersonnelReports::Query &totals)
 {
     bareStep(db, list.countSql(), list.params, -1);
     bareStep(db, list.sql, list.params, ScreenRows);
     bareStep(db, totals.sql, totals.params, -1);
+}
+
+// Every row of the list as the window holds it (each column its statement reads), then its
+// count and totals line, beside the same statements run through SQLite alone.
+void checkList(benchmark::State &state, const PersonnelReports::Query &list,
+               const PersonnelReports::Query &totals)
+{
+    Company &c = company();
+    Platform::Dataset rows(&c.dm1f->ADOAccnt);
+    Platform::Dataset sums(&c.dm1f->ADOAccnt);
+    openList(rows, sums, list, totals);
+    Bench::Answer program{{rows.recordCount()}};
+    program.push_back(Bench::datasetAnswer(sums, statementFields(sums)).front());
+    sqlite3 *db = bareHandle();
+    Bench::Answer bare = Bench::bareAnswer(db, list.countSql().toUtf8(), list.params);
+    bare.push_back(Bench::bareAnswer(db, totals.sql.toUtf8(), totals.params).front());
+    Bench::checkRows(state, rows, statementFields(rows), db, list.sql.toUtf8(), program, bare,
+                     list.params);
+    sqlite3_close(db);
 }
 
 ReportFilter month()
@@ -212,27 +241,33 @@ const ListPair tag25 = [] {
     return std::pair{PersonnelReports::lateDays({}, late), PersonnelReports::lateTotals({}, late)};
 };
 
-void BM_Window(benchmark::State &state, const ListPair &pair)
+void BM_Window(benchmark::State &state, const ListPair &pair, const char *name)
 {
     company();
     const auto [list, totals] = pair();
+    Bench::Counted counted(state, std::string("BM_Window/") + name);
     for (auto _ : state)
         windowList(list, totals);
+    counted.done();
+    checkList(state, list, totals);
 }
 
-void BM_Bare(benchmark::State &state, const ListPair &pair)
+void BM_Bare(benchmark::State &state, const ListPair &pair, const char *name)
 {
     company();
     const auto [list, totals] = pair();
     sqlite3 *db = bareHandle();
+    Bench::Counted counted(state, std::string("BM_Bare/") + name);
     for (auto _ : state)
         bareList(db, list, totals);
+    counted.done();
     sqlite3_close(db);
 }
 
 void BM_Tag26Month(benchmark::State &state)
 {
     Company &c = company();
+    Bench::Counted counted(state, "BM_Tag26Month");
     for (auto _ : state) {
         PersonnelReports::buildMonthSheet(c.dm1f->ADOAccnt, month(), s("1"));
         Platform::Dataset sheet(&c.dm1f->ADOAccnt);
@@ -242,33 +277,132 @@ void BM_Tag26Month(benchmark::State &state)
     }
 }
 
-void BM_BareTag26Month(benchmark::State &state)
+// The monthly sheet's source through SQLite alone: the month's days by employee, each day's
+// mark worked out in the statement as the sheet marks it ("+" a start or end after 00:00, the
+// first letter of the leave type's code, an empty text for a leave type without one) or empty
+// (a weekly day off then marked "ع").
+const char *const BareMonthDaysSql =
+    "SELECT WDAWAM.WD_NUM, WORKER.W_NAME, CAST(substr(WDAWAM.WD_DATE, 9, 2) AS INTEGER), CASE "
+    "WHEN WDAWAM.WD_BGTMH > '00:00:00' OR WDAWAM.WD_UPTMH > '00:00:00' THEN '+' "
+    "WHEN WDAWAM.WD_HolNum > 0 THEN ifnull(substr(whol_type.wht_Code, 1, 1), '') END "
+    "FROM WDAWAM LEFT JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
+    "LEFT JOIN whol_type ON whol_type.wht_num = WDAWAM.WD_HolNum "
+    "WHERE WDAWAM.WD_DATE >= :Dt1 AND WDAWAM.WD_DATE < :DtAfter "
+    "ORDER BY WDAWAM.WD_NUM, WDAWAM.WD_DATE";
+
+// The sheet built through SQLite alone: the weekly days off read, the month's days read with
+// their marks, and a line per employee inserted with "F" on each weekly day off of the month
+// without a row.
+class BareSheet
 {
-    company();
-    sqlite3 *db = bareHandle();
-    const auto source = PersonnelReports::monthDays(month());
-    QString columns = s("SerNo INTEGER PRIMARY KEY AUTOINCREMENT, WNum INTEGER, WName TEXT");
-    for (int day = 1; day <= 31; ++day)
-        columns += QStringLiteral(", D%1 TEXT").arg(day, 2, 10, QLatin1Char('0'));
-    for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN; DROP TABLE IF EXISTS bare_sheet;", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, (s("CREATE TABLE bare_sheet (") + columns + s(")")).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
-        // The month's rows read, then a line per employee written.
-        bareStep(db, source.sql, source.params, -1);
+public:
+    BareSheet(sqlite3 *db, const ReportFilter &filter)
+        : m_db(db)
+        , m_first(filter.period->first)
+        , m_params{{s("Dt1"), filter.period->first},
+                   {s("DtAfter"), filter.period->last.addDays(1)}}
+    {
+        QString columns = s("SerNo INTEGER PRIMARY KEY AUTOINCREMENT, WNum INTEGER, WName TEXT");
+        QByteArray names = "WNum, WName";
+        QByteArray places = "?, ?";
+        for (int day = 1; day <= 31; ++day) {
+            columns += QStringLiteral(", D%1 TEXT").arg(day, 2, 10, QLatin1Char('0'));
+            names += ", D" + QByteArray::number(day).rightJustified(2, '0');
+            places += ", ?";
+        }
+        m_create = (s("CREATE TABLE bare_sheet (") + columns + s(")")).toUtf8();
+        m_insert = "INSERT INTO bare_sheet (" + names + ") VALUES (" + places + ")";
+    }
+
+    void build()
+    {
+        sqlite3_exec(m_db, "BEGIN; DROP TABLE IF EXISTS bare_sheet;", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, m_create.constData(), nullptr, nullptr, nullptr);
+        sqlite3_stmt *settings = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT WeekEnd1, WeekEnd2 FROM ratbconst", -1, &settings,
+                           nullptr);
+        int weekEnds[2] = {-1, -1};
+        if (sqlite3_step(settings) == SQLITE_ROW)
+            for (int column : {0, 1})
+                if (sqlite3_column_type(settings, column) != SQLITE_NULL)
+                    weekEnds[column] = sqlite3_column_int(settings, column);
+        sqlite3_finalize(settings);
+        bool off[31] = {};
+        for (int day = 1; day <= m_first.daysInMonth(); ++day) {
+            const int weekday =
+                PersonnelReports::weekdayNumber(QDate(m_first.year(), m_first.month(), day));
+            off[day - 1] = weekday == weekEnds[0] || weekday == weekEnds[1];
+        }
+        sqlite3_stmt *days = Bench::prepareBare(m_db, BareMonthDaysSql, m_params);
         sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO bare_sheet (WNum, WName, D01) VALUES (?, ?, ?)", -1,
-                           &insert, nullptr);
-        for (int number = 1; number <= employees(); ++number) {
-            sqlite3_bind_int(insert, 1, number);
-            sqlite3_bind_text(insert, 2, "موظف", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, "+", -1, SQLITE_STATIC);
+        sqlite3_prepare_v2(m_db, m_insert.constData(), -1, &insert, nullptr);
+        std::string marks[31];
+        bool any = false;
+        sqlite3_int64 number = 0;
+        auto writeLine = [&] {
+            if (!any)
+                return;
+            for (int day = 0; day < 31; ++day) {
+                if (!marks[day].empty())
+                    sqlite3_bind_text(insert, day + 3, marks[day].c_str(), -1, SQLITE_TRANSIENT);
+                else if (off[day])
+                    sqlite3_bind_text(insert, day + 3, "F", -1, SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(insert, day + 3);
+            }
             sqlite3_step(insert);
             sqlite3_reset(insert);
+        };
+        while (sqlite3_step(days) == SQLITE_ROW) {
+            if (!any || sqlite3_column_int64(days, 0) != number) {
+                writeLine();
+                any = true;
+                number = sqlite3_column_int64(days, 0);
+                sqlite3_bind_int64(insert, 1, number);
+                sqlite3_bind_text(insert, 2,
+                                  reinterpret_cast<const char *>(sqlite3_column_text(days, 1)),
+                                  -1, SQLITE_TRANSIENT);
+                for (std::string &mark : marks)
+                    mark.clear();
+            }
+            const int day = sqlite3_column_int(days, 2);
+            if (day < 1 || day > 31)
+                continue;
+            if (sqlite3_column_type(days, 3) != SQLITE_NULL)
+                marks[day - 1] = reinterpret_cast<const char *>(sqlite3_column_text(days, 3));
+            else
+                marks[day - 1] = off[day - 1] ? "ع" : "";
         }
+        writeLine();
+        sqlite3_finalize(days);
         sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT; SELECT COUNT(*) FROM bare_sheet;", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        bareStep(m_db, s("SELECT * FROM bare_sheet"), {}, -1);
     }
+
+private:
+    sqlite3 *m_db;
+    QDate m_first;
+    Platform::Params m_params;
+    QByteArray m_create;
+    QByteArray m_insert;
+};
+
+void BM_BareTag26Month(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = bareHandle();
+    BareSheet sheet(db, month());
+    Bench::Counted counted(state, "BM_BareTag26Month");
+    for (auto _ : state)
+        sheet.build();
+    counted.done();
+    // Every line of the sheet beside the program's, each mark.
+    PersonnelReports::buildMonthSheet(c.dm1f->ADOAccnt, month(), s("1"));
+    Bench::checkAnswer(state,
+                       Bench::tableAnswer(db, PersonnelReports::monthSheetTable(s("1")),
+                                          s("WNum"), {s("SerNo")}),
+                       Bench::tableAnswer(db, s("bare_sheet"), s("WNum"), {s("SerNo")}));
     sqlite3_close(db);
 }
 
@@ -280,11 +414,16 @@ ReportFilter absenceFilter()
     return filter;
 }
 
-void removeAbsences()
+// Absence recording's days and leaves removed again; with `balances` also the leave balances
+// of the employees on the absence page, which the recording then writes afresh.
+void removeAbsences(bool balances = false)
 {
     Company &c = company();
     c.dm1f->ADOAccnt.execute(s("DELETE FROM WDAWAM WHERE WD_DATE >= '2025-03-01'"));
     c.dm1f->ADOAccnt.execute(s("DELETE FROM WHOLDAY WHERE WH_BGDT >= '2025-03-01'"));
+    if (balances)
+        c.dm1f->ADOAccnt.execute(s("DELETE FROM worker_holday WHERE wt_wnum <= :n"),
+                                 {{s("n"), AbsenceEmployees}});
 }
 
 // Puts a hundred employees on the absence page (job 1).
@@ -300,40 +439,40 @@ void BM_AbsenceMonth(benchmark::State &state)
     Company &c = company();
     absencePage();
     int recorded = 0;
+    Bench::Counted counted(state, "BM_AbsenceMonth");
     for (auto _ : state) {
         recorded = Personnel::ReportActions(*c.workers).recordAbsences(absenceFilter());
         state.PauseTiming();
+        counted.pause();
         removeAbsences();
+        counted.resume();
         state.ResumeTiming();
     }
+    counted.done();
     state.counters["days"] = recorded;
 }
 
-// The rows absence recording writes, every column but the key as SQLite stores it: recorded
-// once outside the timing and removed again.
+// Rows of a table as absence recording writes them, every column but the key as SQLite
+// stores it, with the statement that inserts them again.
 struct StoredRows
 {
-    QByteArray insert;                       // INSERT INTO WDAWAM (columns) VALUES (?, ...)
+    QByteArray columns;                      // the columns, comma separated
+    QByteArray insert;                       // INSERT INTO table (columns) VALUES (?, ...)
     std::vector<std::vector<QVariant>> rows;
 };
 
-StoredRows recordedAbsenceDays()
+StoredRows storedRows(sqlite3 *db, const QByteArray &table, const QByteArray &where)
 {
-    Company &c = company();
-    absencePage();
-    Personnel::ReportActions(*c.workers).recordAbsences(absenceFilter());
     StoredRows stored;
-    sqlite3 *db = bareHandle();
     sqlite3_stmt *read = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM WDAWAM WHERE WD_DATE >= '2025-03-01' ORDER BY WD_SerNo",
-                       -1, &read, nullptr);
-    QByteArray columns;
+    const QByteArray sql = "SELECT * FROM " + table + " WHERE " + where + " ORDER BY rowid";
+    sqlite3_prepare_v2(db, sql.constData(), -1, &read, nullptr);
     QByteArray places;
     for (int column = 1; column < sqlite3_column_count(read); ++column) {
-        columns += (column > 1 ? ", " : "") + QByteArray(sqlite3_column_name(read, column));
+        stored.columns += (column > 1 ? ", " : "") + QByteArray(sqlite3_column_name(read, column));
         places += column > 1 ? ", ?" : "?";
     }
-    stored.insert = "INSERT INTO WDAWAM (" + columns + ") VALUES (" + places + ")";
+    stored.insert = "INSERT INTO " + table + " (" + stored.columns + ") VALUES (" + places + ")";
     while (sqlite3_step(read) == SQLITE_ROW) {
         std::vector<QVariant> row;
         for (int column = 1; column < sqlite3_column_count(read); ++column) {
@@ -355,74 +494,155 @@ StoredRows recordedAbsenceDays()
         stored.rows.push_back(std::move(row));
     }
     sqlite3_finalize(read);
-    sqlite3_close(db);
-    removeAbsences();
     return stored;
 }
 
-// The same rows inserted through SQLite alone: each day as absence recording stores it (every
-// column) and its one-day leave.
+// What absence recording leaves behind: the days and leaves it wrote (every column but the
+// key) and the leave balances of the employees on the page.
+Bench::Answer absenceAnswer(sqlite3 *db, const StoredRows &days, const StoredRows &leaves)
+{
+    Bench::Answer answer = Bench::bareAnswer(
+        db, "SELECT " + days.columns + " FROM WDAWAM WHERE WD_DATE >= '2025-03-01' "
+            "ORDER BY WD_NUM, WD_DATE");
+    for (QVariantList &row : Bench::bareAnswer(
+             db, "SELECT " + leaves.columns + " FROM WHOLDAY WHERE WH_BGDT >= '2025-03-01' "
+                 "ORDER BY WH_NUM, WH_BGDT"))
+        answer.push_back(std::move(row));
+    for (QVariantList &row : Bench::bareAnswer(
+             db, "SELECT wt_wnum, wt_num, wt_count, wt_rem FROM worker_holday "
+                 "ORDER BY wt_wnum, wt_num"))
+        answer.push_back(std::move(row));
+    return answer;
+}
+
+// The rows absence recording writes, recorded once outside the timing (the balances of the
+// page's employees written afresh), and its answer; then removed again.
+struct RecordedAbsences
+{
+    StoredRows days;
+    StoredRows leaves;
+    QByteArray employees;   // the employees given days, comma separated
+    Bench::Answer answer;
+};
+
+RecordedAbsences recordedAbsences(sqlite3 *db)
+{
+    Company &c = company();
+    absencePage();
+    removeAbsences(true);
+    Personnel::ReportActions(*c.workers).recordAbsences(absenceFilter());
+    RecordedAbsences recorded;
+    recorded.days = storedRows(db, "WDAWAM", "WD_DATE >= '2025-03-01'");
+    recorded.leaves = storedRows(db, "WHOLDAY", "WH_BGDT >= '2025-03-01'");
+    for (const QVariantList &row :
+         Bench::bareAnswer(db, "SELECT DISTINCT WD_NUM FROM WDAWAM WHERE WD_DATE >= '2025-03-01' "
+                               "ORDER BY WD_NUM"))
+        recorded.employees += (recorded.employees.isEmpty() ? "" : ",")
+            + QByteArray::number(row.front().toLongLong());
+    recorded.answer = absenceAnswer(db, recorded.days, recorded.leaves);
+    removeAbsences(true);
+    return recorded;
+}
+
+void bindRow(sqlite3_stmt *statement, const std::vector<QVariant> &row)
+{
+    for (int i = 0; i < int(row.size()); ++i) {
+        const QVariant &value = row[size_t(i)];
+        if (value.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+        else if (value.typeId() == QMetaType::Double)
+            sqlite3_bind_double(statement, i + 1, value.toDouble());
+        else if (value.typeId() == QMetaType::QByteArray)
+            sqlite3_bind_text(statement, i + 1, value.toByteArray().constData(), -1,
+                              SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(statement, i + 1);
+    }
+}
+
+// The same rows inserted through SQLite alone (each day with every column absence recording
+// stores, and its one-day leave), then each balance of the employees given days set to the sum
+// of its leaves (0 without), a balance row added where there is none, in one transaction.
 void BM_BareAbsenceMonth(benchmark::State &state)
 {
     company();
-    const StoredRows days = recordedAbsenceDays();
     sqlite3 *db = bareHandle();
+    const RecordedAbsences recorded = recordedAbsences(db);
+    const QByteArray used = "UPDATE worker_holday SET wt_rem = (SELECT round(total(WH_DAYS)) "
+        "FROM WHOLDAY WHERE WH_NUM = wt_wnum AND WH_TYPE = wt_num) WHERE wt_wnum IN ("
+        + recorded.employees + ")";
+    const QByteArray added = "INSERT INTO worker_holday (wt_num, wt_wnum, wt_count, wt_rem) "
+        "SELECT WH_TYPE, WH_NUM, 0, round(total(WH_DAYS)) FROM WHOLDAY WHERE WH_NUM IN ("
+        + recorded.employees + ") AND WH_NUM IN (SELECT W_NUM FROM WORKER) "
+        "AND NOT EXISTS (SELECT 1 FROM worker_holday WHERE wt_wnum = WH_NUM "
+        "AND wt_num = WH_TYPE) GROUP BY WH_NUM, WH_TYPE";
     int written = 0;
-    for (auto _ : state) {
+    auto record = [&] {
         written = 0;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *day = nullptr;
         sqlite3_stmt *leave = nullptr;
-        sqlite3_prepare_v2(db, days.insert.constData(), -1, &day, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS, "
-                               "WH_NOTE) VALUES (?, 1, ?, ?, 1, 'غياب')", -1, &leave, nullptr);
-        for (const std::vector<QVariant> &row : days.rows) {
-            for (int i = 0; i < int(row.size()); ++i) {
-                const QVariant &value = row[size_t(i)];
-                if (value.typeId() == QMetaType::LongLong)
-                    sqlite3_bind_int64(day, i + 1, value.toLongLong());
-                else if (value.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(day, i + 1, value.toDouble());
-                else if (value.typeId() == QMetaType::QByteArray)
-                    sqlite3_bind_text(day, i + 1, value.toByteArray().constData(), -1,
-                                      SQLITE_TRANSIENT);
-                else
-                    sqlite3_bind_null(day, i + 1);
-            }
+        sqlite3_prepare_v2(db, recorded.days.insert.constData(), -1, &day, nullptr);
+        sqlite3_prepare_v2(db, recorded.leaves.insert.constData(), -1, &leave, nullptr);
+        for (const std::vector<QVariant> &row : recorded.days.rows) {
+            bindRow(day, row);
             sqlite3_step(day);
             sqlite3_reset(day);
-            // WD_NUM and WD_DATE are the first two columns.
-            const QByteArray date = row[1].toByteArray();
-            sqlite3_bind_int64(leave, 1, row[0].toLongLong());
-            sqlite3_bind_text(leave, 2, date.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(leave, 3, date.constData(), -1, SQLITE_TRANSIENT);
+            ++written;
+        }
+        for (const std::vector<QVariant> &row : recorded.leaves.rows) {
+            bindRow(leave, row);
             sqlite3_step(leave);
             sqlite3_reset(leave);
-            ++written;
         }
         sqlite3_finalize(day);
         sqlite3_finalize(leave);
+        for (const QByteArray &balances : {used, added})
+            sqlite3_exec(db, balances.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    Bench::Counted counted(state, "BM_BareAbsenceMonth");
+    for (auto _ : state) {
+        record();
         state.PauseTiming();
+        counted.pause();
         removeAbsences();
+        counted.resume();
         state.ResumeTiming();
     }
-    sqlite3_close(db);
+    counted.done();
     state.counters["days"] = written;
+    // The days, leaves and balances beside the program's, from the same start.
+    removeAbsences(true);
+    record();
+    Bench::checkAnswer(state, recorded.answer,
+                       absenceAnswer(db, recorded.days, recorded.leaves));
+    removeAbsences();
+    sqlite3_close(db);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Window, Tag1Detail, tag1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag1Detail, tag1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag2ByEmployee, tag2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag2ByEmployee, tag2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag3ByPlace, tag3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag3ByPlace, tag3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag8Hours, tag8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag8Hours, tag8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Window, Tag25Late, tag25)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bare, Tag25Late, tag25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag1Detail, tag1, "Tag1Detail")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag1Detail, tag1, "Tag1Detail")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag2ByEmployee, tag2, "Tag2ByEmployee")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag2ByEmployee, tag2, "Tag2ByEmployee")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag3ByPlace, tag3, "Tag3ByPlace")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag3ByPlace, tag3, "Tag3ByPlace")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag8Hours, tag8, "Tag8Hours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag8Hours, tag8, "Tag8Hours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Window, Tag25Late, tag25, "Tag25Late")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, Tag25Late, tag25, "Tag25Late")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tag26Month)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTag26Month)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbsenceMonth)->Unit(benchmark::kMillisecond)->Iterations(3);

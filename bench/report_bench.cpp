@@ -17,11 +17,16 @@
 //   JournalIndexToPdf    the journal entry index (template AcKaedList) of 72,000 entries, 1,601
 //                        A4 pages, prepared and written to PDF, as the preview's save does;
 //                        the counters give the two parts in seconds
-//   JournalIndexBareSqlite  the same 72,000 rows read with SQLite alone, in the index's order
+//   JournalIndexBareSqlite  the same 72,000 rows read with SQLite alone, in the index's order,
+//                        their amounts summed; every row the PDF's pages show (running number,
+//                        date, document, entry, amounts, text) and the grand totals are compared
+//                        with the bare statements' once, outside the timing
 //   JournalIndexPeakMemory  the largest resident memory of a separate run that prepares and
 //                        writes 200,000 entries to PDF (4,445 pages)
 // DAFATIR_BENCH_JOURNAL_ROWS changes the 72,000, DAFATIR_BENCH_PEAK_ROWS the 200,000.
 
+#include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
@@ -298,12 +303,48 @@ Journal &journal()
     return instance;
 }
 
+// What the entry index's pages show: a row per entry (its running number, date, document
+// number, empty for none, entry number, amounts and text, each as the value behind the text
+// shown), then the grand totals.
+Bench::Answer journalIndexShown(const PreparedReport &prepared)
+{
+    const QStringList rowItems{QStringLiteral("RowNo"), QStringLiteral("EntryDate"),
+                               QStringLiteral("Bill"), QStringLiteral("Rcrd"),
+                               QStringLiteral("Debit"), QStringLiteral("Credit")};
+    Bench::Answer shown;
+    QVariantList totals;
+    for (int index = 0; index < prepared.pageCount(); ++index)
+        for (const ReportItem &item : prepared.page(index).items) {
+            if (item.name == rowItems.front())
+                shown.emplace_back();
+            if (rowItems.contains(item.name) && !shown.empty())
+                shown.back().append(item.value);
+            else if (item.name == QLatin1String("Note") && !shown.empty())
+                shown.back().append(item.plainText());
+            else if (item.name == QLatin1String("DbTot") || item.name == QLatin1String("CrTot"))
+                totals.append(item.value);
+        }
+    shown.push_back(totals);
+    return shown;
+}
+
+// The same rows and totals through SQLite alone.
+Bench::Answer journalIndexAnswer(sqlite3 *db)
+{
+    Bench::Answer rows = Bench::bareAnswer(
+        db, "SELECT row_number() OVER (ORDER BY Dl_Date, Dl_rcrd), Dl_Date, nullif(Dl_Bill, 0), "
+            "Dl_rcrd, DbtAm, CrdAm, Dl_note1 FROM AcKaedL ORDER BY Dl_Date, Dl_rcrd");
+    rows.push_back(Bench::bareAnswer(db, "SELECT total(DbtAm), total(CrdAm) FROM AcKaedL").front());
+    return rows;
+}
+
 void JournalIndexToPdf(benchmark::State &state)
 {
     const QString path = journal().folder.filePath(QStringLiteral("index.pdf"));
     int pages = 0;
     double prepareSeconds = 0;
     double pdfSeconds = 0;
+    PreparedReport written;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -315,23 +356,22 @@ void JournalIndexToPdf(benchmark::State &state)
             state.SkipWithError("the PDF was not written");
         pdfSeconds += timer.nsecsElapsed() / 1e9;
         pages = prepared.pageCount();
+        written = prepared;
     }
     state.counters["rows"] = journal().rows;
     state.counters["pages"] = pages;
     state.counters["prepare_s"] = prepareSeconds / double(state.iterations());
     state.counters["pdf_s"] = pdfSeconds / double(state.iterations());
     state.counters["pdf_MB"] = QFileInfo(path).size() / 1e6;
+    sqlite3 *db = Bench::openBare(journal().path(), Bench::FileKind::Other);
+    Bench::checkAnswer(state, journalIndexShown(written), journalIndexAnswer(db));
+    sqlite3_close(db);
 }
 BENCHMARK(JournalIndexToPdf)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 void JournalIndexBareSqlite(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(journal().path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
-        state.SkipWithError("cannot open the database");
-        return;
-    }
+    sqlite3 *db = Bench::openBare(journal().path(), Bench::FileKind::Other);
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT Dl_rcrd, Dl_Date, Dl_Bill, Dl_rcrd, DbtAm, CrdAm, Dl_note1"

@@ -29,6 +29,8 @@
 #include "stock/itemmovements.h"
 #include "stock/stockmovementlist.h"
 
+#include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/generatedcompany.h"
 #include "bench/support/rows.h"
@@ -167,50 +169,90 @@ int showList(Platform::Dataset &query, const Stock::ItemListQuery::Filter &filte
     return query.recordCount();
 }
 
+// The stock list through SQLite alone, every item of the sub-stores' list with the list's
+// columns: the opening from the item's stores, the moved quantities of lines of documents not
+// cancelled summed by item in one pass over the lines' item index (in its order, so with no
+// sort; the documents only filter), the balance to three decimals; `belowZero`: only the items
+// whose balance is below zero.
+QByteArray bareListSql(bool belowZero)
+{
+    const QByteArray balance = "round(v.opening + v.incoming - v.outgoing, 3)";
+    return "SELECT v.M_SerNo, v.M_NUM, CASE WHEN v.isGroup THEN '+++ ' || trim(v.M_name) || "
+           "' +++' ELSE v.M_name END, CASE WHEN v.isGroup THEN '+++++' ELSE v.M_unit END, "
+           "v.opening, " + balance + ", v.M_BBAL, " + balance + ", v.M_LCNTR, v.M_orgn, "
+           "v.M_orgn2, v.M_slpr1, v.M_slpr2, v.typeName, c.Cur_Desc, v.M_lprpr, v.M_Lprpr2, "
+           "v.M_putot, v.M_Putot2, v.M_satot, v.M_Satot2, v.outgoing, v.incoming, v.M_min, "
+           "v.M_max, v.M_SALEAC, v.M_PUREAC, v.M_bdate, v.M_ldate, v.M_type, v.M_plac, "
+           "v.M_CUR, CAST(julianday(date('now', 'localtime')) - julianday(date(v.M_ldate)) "
+           "AS INTEGER), v.isGroup FROM (SELECT f.*, t.Name AS typeName, (SELECT "
+           "total(INV_BBAL) FROM INVMAST WHERE INV_NUM = f.M_NUM) AS opening, "
+           "ifnull(m.incoming, 0) AS incoming, ifnull(m.outgoing, 0) AS outgoing, "
+           "f.M_NUM <> 0 AND EXISTS (SELECT 1 FROM Finmast g WHERE g.M_FLW = f.M_NUM) AS isGroup "
+           "FROM Finmast f JOIN InvTypes t ON t.Num = f.M_type LEFT JOIN (SELECT Or_InvNum AS "
+           "item, total(ifnull(Or_qnt, 0) + ifnull(Or_qnt2, 0)) FILTER (WHERE Or_Flag = 1) AS "
+           "incoming, total(ifnull(Or_qnt, 0) + ifnull(Or_qnt2, 0)) FILTER (WHERE Or_Flag = 2) "
+           "AS outgoing FROM Fborder INDEXED BY Fborder_Moves WHERE +Or_BlSerNo IN (SELECT "
+           "Bl_SerNo FROM Fbills WHERE Deleted = 0) GROUP BY Or_InvNum) m ON m.item = f.M_NUM) v "
+           "LEFT JOIN CurTypes c ON c.Cur_Code = v.M_CUR"
+        + (belowZero ? " WHERE " + balance + " < 0" : QByteArray()) + " ORDER BY v.M_NUM";
+}
+
+// Columns of the bare list's rows the bottom panel adds up: BBal, LBal, M_LCNTR.
+constexpr int ListSummed[] = {4, 5, 8};
+
 void BM_ListFirstScreen(benchmark::State &state)
 {
     Platform::Dataset query(company().db.get());
     const Stock::ItemListQuery::Filter filter = filterOf(int(state.range(0)));
-    int rows = 0;
+    int rows = showList(query, filter);
+    Bench::Counted counted(state, "BM_ListFirstScreen", {state.range(0)});
     for (auto _ : state)
         rows = showList(query, filter);
+    counted.done();
     state.counters["rows"] = rows;
+    // The answer: every item listed, every column, then the bottom panel's count and sums.
+    Bench::Answer program = Bench::datasetAnswer(query);
+    const Stock::ItemListQuery::Sums sums = Stock::ItemListQuery::sums(query);
+    program.push_back({sums.count, sums.opening, sums.balance, sums.counts});
+    sqlite3 *db = Bench::openBare(company().path);
+    Bench::Answer bare = Bench::bareAnswer(db, bareListSql(state.range(0) == 3));
+    sqlite3_close(db);
+    QVariantList bareSums{int(bare.size())};
+    for (const int column : ListSummed) {
+        double sum = 0;
+        for (const QVariantList &row : bare)
+            sum += row[column].toDouble();
+        bareSums.append(sum);
+    }
+    bare.push_back(bareSums);
+    Bench::checkAnswer(state, program, bare);
 }
 
 void BM_BareList(benchmark::State &state)
 {
-    const Stock::ItemListQuery::Built built
-        = Stock::ItemListQuery::build(filterOf(int(state.range(0))));
-    sqlite3 *db = company().db->handle();
+    sqlite3 *db = Bench::openBare(company().path);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, bareListSql(state.range(0) == 3).constData(), -1, &statement, nullptr);
     int rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt *statement = Bench::prepareBare(db, built.sql.toUtf8(), built.params);
-        const int columns = sqlite3_column_count(statement);
-        int opening = -1;
-        int balance = -1;
-        int counts = -1;
-        for (int c = 0; c < columns; ++c) {
-            const char *name = sqlite3_column_name(statement, c);
-            if (qstrcmp(name, "BBal") == 0)
-                opening = c;
-            else if (qstrcmp(name, "LBal") == 0)
-                balance = c;
-            else if (qstrcmp(name, "M_LCNTR") == 0)
-                counts = c;
-        }
+    auto run = [&] {
         double sums[3] = {0, 0, 0};
         rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(Platform::SqlValue::column(statement, c));
-            sums[0] += sqlite3_column_double(statement, opening);
-            sums[1] += sqlite3_column_double(statement, balance);
-            sums[2] += sqlite3_column_double(statement, counts);
+            Bench::readRow(statement);
+            for (int i = 0; i < 3; ++i)
+                sums[i] += sqlite3_column_double(statement, ListSummed[i]);
             ++rows;
         }
+        sqlite3_reset(statement);
         benchmark::DoNotOptimize(sums);
-        sqlite3_finalize(statement);
-    }
+    };
+    run();   // once untimed, as the program's list was read once
+    Bench::Counted counted(state, "BM_BareList", {state.range(0)});
+    for (auto _ : state)
+        run();
+    counted.done();
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
     state.counters["rows"] = rows;
 }
 
@@ -262,62 +304,174 @@ void readScreen(Platform::Dataset &rows)
             benchmark::DoNotOptimize(rows.valueAt(row, column));
 }
 
+// Every column of a list's rows but Ord, its own row number (the order compared is the rows').
+QStringList withoutOrd(Platform::Dataset &rows)
+{
+    QStringList columns;
+    for (int i = 0; i < rows.fieldCount(); ++i)
+        if (rows.fieldAt(i).name() != QLatin1String("Ord"))
+            columns.append(rows.fieldAt(i).name());
+    return columns;
+}
+
+// The movement card of the heavy item through SQLite alone, the fastest way to its first screen:
+// the opening (with what moved before the month), the sums and count of its movements from one
+// aggregate over its lines, and its first 30 movements in the card's order (the sort keeps only
+// those), their running balance added up here. `all` (for the check) gives every movement with
+// its running balance from a window sum instead.
+struct BareCard
+{
+    bool month;
+    QByteArray item;
+
+    QByteArray moved() const { return "(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))"; }
+    QByteArray lines() const
+    {
+        return " FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo WHERE o.Or_InvNum = "
+            + item + " AND o.Or_Flag IN (1, 2) AND b.Deleted = 0";
+    }
+    QByteArray period() const
+    {
+        return month ? " AND b.Bl_date >= '2026-01-01' AND b.Bl_date < '2026-02-01'"
+                     : QByteArray();
+    }
+    QByteArray previousSql() const
+    {
+        return "SELECT ifnull(M_BBAL, 0) + "
+            + (month ? "(SELECT total(CASE o.Or_Flag WHEN 1 THEN " + moved() + " ELSE -"
+                           + moved() + " END)" + lines() + " AND b.Bl_date < '2026-01-01')"
+                     : QByteArray("0"))
+            + " FROM Finmast WHERE M_NUM = " + item;
+    }
+    QByteArray sumsSql() const
+    {
+        return "SELECT total(" + moved() + ") FILTER (WHERE o.Or_Flag = 1), total(" + moved()
+            + ") FILTER (WHERE o.Or_Flag = 2), count(*)" + lines() + period();
+    }
+    // The card's columns, the running balance (`balance`) among them.
+    QByteArray rowsSql(const QByteArray &balance, const QByteArray &tail) const
+    {
+        return "SELECT " + moved() + ", o.Or_prc11, CASE o.Or_Flag WHEN 1 THEN " + moved()
+            + " END, CASE o.Or_Flag WHEN 2 THEN " + moved() + " END, " + balance
+            + ", o.Or_Flag, o.Or_Cntr, o.Or_SerNo, o.Or_BlSerNo, b.Bl_num, b.Bl_date, "
+              "b.Bl_acno, b.Bl_type, b.Bl_name, (SELECT \"Desc\" FROM Counters WHERE "
+              "Counter_No = b.Bl_type)"
+            + lines() + period() + " ORDER BY b.Bl_date, o.Or_Flag, b.Bl_num, o.Or_SerNo" + tail;
+    }
+    QByteArray screenSql() const
+    {
+        return rowsSql("CASE o.Or_Flag WHEN 1 THEN " + moved() + " ELSE -" + moved() + " END",
+                       " LIMIT " + QByteArray::number(ScreenRows));
+    }
+    QByteArray allSql(double previous) const
+    {
+        return rowsSql(QByteArray::number(previous, 'g', 17) + " + sum(CASE o.Or_Flag WHEN 1 "
+                       "THEN " + moved() + " ELSE -" + moved() + " END) OVER (ORDER BY "
+                       "b.Bl_date, o.Or_Flag, b.Bl_num, o.Or_SerNo ROWS UNBOUNDED PRECEDING)",
+                       QByteArray());
+    }
+};
+
+// The card's statements prepared once; run() reads the first screen and the totals (into
+// `answer` when given: the screen's rows, then the opening, in, out, count and final balance).
+struct BareCardRun
+{
+    sqlite3_stmt *previous = nullptr;
+    sqlite3_stmt *sums = nullptr;
+    sqlite3_stmt *screen = nullptr;
+
+    BareCardRun(sqlite3 *db, const BareCard &card)
+    {
+        sqlite3_prepare_v2(db, card.previousSql().constData(), -1, &previous, nullptr);
+        sqlite3_prepare_v2(db, card.sumsSql().constData(), -1, &sums, nullptr);
+        sqlite3_prepare_v2(db, card.screenSql().constData(), -1, &screen, nullptr);
+    }
+    ~BareCardRun()
+    {
+        for (sqlite3_stmt *statement : {previous, sums, screen})
+            sqlite3_finalize(statement);
+    }
+
+    void run(Bench::Answer *answer = nullptr)
+    {
+        sqlite3_step(previous);
+        const double opening = sqlite3_column_double(previous, 0);
+        sqlite3_reset(previous);
+        double balance = opening;
+        while (sqlite3_step(screen) == SQLITE_ROW) {
+            Bench::readRow(screen);
+            balance += sqlite3_column_double(screen, 4);
+            if (answer) {
+                QVariantList row;
+                for (int i = 0; i < sqlite3_column_count(screen); ++i)
+                    row.append(i == 4 ? QVariant(balance) : Platform::SqlValue::column(screen, i));
+                answer->push_back(row);
+            }
+        }
+        sqlite3_reset(screen);
+        sqlite3_step(sums);
+        const double in = sqlite3_column_double(sums, 0);
+        const double out = sqlite3_column_double(sums, 1);
+        const int count = sqlite3_column_int(sums, 2);
+        sqlite3_reset(sums);
+        benchmark::DoNotOptimize(balance);
+        if (answer)
+            answer->push_back({opening, in, out, count, opening + in - out});
+    }
+};
+
+BareCard bareCard(int month)
+{
+    return {month != 0, QByteArray::number(qint64(company().heavyItem))};
+}
+
 void BM_CardFirstScreen(benchmark::State &state)
 {
     Stock::ItemMovementCard card(*company().db, s("1"));
     const Stock::MovementCardOptions options = cardOptions(int(state.range(0)));
-    int rows = 0;
+    int rows = card.build(options).rows;
+    Bench::Counted counted(state, "BM_CardFirstScreen", {state.range(0)});
     for (auto _ : state) {
         rows = card.build(options).rows;
         readScreen(card.rows());
     }
+    counted.done();
     state.counters["rows"] = rows;
-}
-
-// Steps `sql` with `params` through SQLite alone, reading every column of every row; adds
-// column `sumColumn` (when not -1). Returns the rows.
-int stepAll(const QString &sql, const Platform::Params &params, double *sum = nullptr,
-            int sumColumn = -1)
-{
-    sqlite3 *db = company().db->handle();
-    sqlite3_stmt *statement = Bench::prepareBare(db, sql.toUtf8(), params);
-    const int columns = sqlite3_column_count(statement);
-    int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(Platform::SqlValue::column(statement, c));
-        if (sum && sumColumn >= 0)
-            *sum += sqlite3_column_double(statement, sumColumn);
-        ++rows;
+    // The answers: every movement the card holds with the totals, beside the bare window sum's;
+    // then the first screen and totals beside the timed bare statements'.
+    const Stock::MovementCardTotals totals = card.build(options);
+    const Bench::Answer programTotals{
+        {totals.previous, totals.in, totals.out, totals.rows, totals.final}};
+    Platform::Dataset &lines = card.rows();
+    const QStringList columns = withoutOrd(lines);
+    const BareCard bare = bareCard(int(state.range(0)));
+    sqlite3 *db = Bench::openBare(company().path);
+    Bench::Answer timed;
+    {
+        BareCardRun run(db, bare);
+        run.run(&timed);
     }
-    sqlite3_finalize(statement);
-    return rows;
+    Bench::Answer screen = Bench::datasetAnswer(lines, columns);
+    screen.resize(std::min(screen.size(), size_t(ScreenRows)));
+    screen.push_back(programTotals.front());
+    Bench::checkAnswer(state, screen, timed);
+    Bench::checkRows(state, lines, columns, db, bare.allSql(timed.back().front().toDouble()),
+                     programTotals, {timed.back()});
+    sqlite3_close(db);
 }
 
 void BM_BareCard(benchmark::State &state)
 {
-    const bool month = state.range(0) != 0;
-    Platform::Params params{{s("item"), company().heavyItem},
-                            {s("from"), s("2026-01-01")}, {s("until"), s("2026-02-01")}};
-    const QString period = month ? s(" AND b.Bl_date >= :from AND b.Bl_date < :until") : QString();
-    const QString move = s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
-    const QString previous = s("SELECT f.M_BBAL + (SELECT total(CASE o.Or_Flag WHEN 1 THEN ") + move
-        + s(" ELSE -(") + move + s(") END) FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = "
-            "o.Or_BlSerNo WHERE o.Or_InvNum = :item AND o.Or_Flag IN (1, 2) AND b.Deleted = 0")
-        + (month ? s(" AND b.Bl_date < :from") : s(" AND 0")) + s(") FROM Finmast f WHERE f.M_NUM = :item");
-    const QString card = s("SELECT ") + move + s(", o.Or_prc11, CASE o.Or_Flag WHEN 1 THEN ") + move
-        + s(" END, CASE o.Or_Flag WHEN 2 THEN ") + move + s(" END, sum(CASE o.Or_Flag WHEN 1 THEN ")
-        + move + s(" ELSE -(") + move + s(") END) OVER (ORDER BY b.Bl_date, o.Or_Flag, b.Bl_num, "
-            "o.Or_SerNo ROWS UNBOUNDED PRECEDING), o.Or_Flag, o.Or_Cntr, o.Or_SerNo, o.Or_BlSerNo, "
-            "b.Bl_num, b.Bl_date, b.Bl_acno, b.Bl_type, b.Bl_name, c.\"Desc\" FROM Fborder o "
-            "JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo LEFT JOIN Counters c ON c.Counter_No = "
-            "b.Bl_type WHERE o.Or_InvNum = :item AND o.Or_Flag IN (1, 2) AND b.Deleted = 0")
-        + period + s(" ORDER BY b.Bl_date, o.Or_Flag, b.Bl_num, o.Or_SerNo");
+    sqlite3 *db = Bench::openBare(company().path);
     int rows = 0;
-    for (auto _ : state) {
-        stepAll(previous, params);
-        rows = stepAll(card, params);
+    {
+        BareCardRun run(db, bareCard(int(state.range(0))));
+        run.run();   // once untimed, as the program's card was built once
+        Bench::Counted counted(state, "BM_BareCard", {state.range(0)});
+        for (auto _ : state)
+            run.run();
     }
+    sqlite3_close(db);
     state.counters["rows"] = rows;
 }
 
@@ -331,31 +485,98 @@ Stock::StockMovementFilter listFilter(int oneItemMonth)
     return filter;
 }
 
+// The movement list through SQLite alone: its lines (every line of a known item and document
+// type that moves stock; Arg 1: of the heavy item in January) with the list's columns in the
+// list's order, the first screen of them read through the documents' date index and the
+// lines' document index, which give that order with no sort; and the count and sums by
+// direction from one grouped statement.
+QByteArray listConditions(int oneItemMonth)
+{
+    return " FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo JOIN Counters c "
+           "ON c.Counter_No = b.Bl_type JOIN Finmast m ON m.M_NUM = o.Or_InvNum WHERE "
+           "o.Or_Flag <> 0"
+        + (oneItemMonth ? " AND o.Or_InvNum = " + QByteArray::number(qint64(company().heavyItem))
+                              + " AND b.Bl_date >= '2026-01-01' AND b.Bl_date < '2026-02-01'"
+                        : QByteArray());
+}
+
+QByteArray movementLinesSql(int oneItemMonth, const QByteArray &tail = {})
+{
+    const QByteArray moved = "(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))";
+    return "SELECT o.Or_InvNum, o.Or_desc, o.Or_qnt, " + moved + ", o.Or_prc11, o.Or_total2, "
+           "o.Or_OrigNo, o.Or_InvNo, o.Or_Flag, b.Bl_type, b.Bl_num, b.Bl_name, b.Bl_acno, "
+           "b.Bl_date, b.Bl_SerNo, c.\"Desc\", (SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = "
+           "o.Or_InvNo), CASE o.Or_Flag WHEN 1 THEN " + moved + " END, CASE o.Or_Flag WHEN 2 "
+           "THEN " + moved + " END"
+        + listConditions(oneItemMonth) + " ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo" + tail;
+}
+
+QByteArray movementSumsSql(int oneItemMonth)
+{
+    return "SELECT o.Or_Flag, count(*), total(o.Or_total2), total(ifnull(o.Or_qnt, 0) + "
+           "ifnull(o.Or_qnt2, 0))" + listConditions(oneItemMonth) + " GROUP BY o.Or_Flag";
+}
+
+// The list's totals as the bare sums give them: the lines, then the amount and quantity of
+// each direction (empty without lines).
+QVariantList movementTotals(const Bench::Answer &sums)
+{
+    QVariantList totals{0, QVariant(), QVariant(), QVariant(), QVariant()};
+    for (const QVariantList &row : sums) {
+        totals[0] = totals[0].toInt() + row[1].toInt();
+        const int direction = row[0].toInt();
+        if (direction == 1 || direction == 2) {
+            totals[direction * 2 - 1] = row[2];
+            totals[direction * 2] = row[3];
+        }
+    }
+    return totals;
+}
+
 void BM_MovementListFirstScreen(benchmark::State &state)
 {
     Stock::StockMovementList list(*company().db, s("1"));
     const Stock::StockMovementFilter filter = listFilter(int(state.range(0)));
+    list.build(filter, false);
     int rows = 0;
+    Bench::Counted counted(state, "BM_MovementListFirstScreen", {state.range(0)});
     for (auto _ : state) {
         list.build(filter, false);
         readScreen(list.rows());
         rows = list.totals().lines;
     }
+    counted.done();
     state.counters["rows"] = rows;
+    // The answer: every line listed, every column, then the totals.
+    const Stock::StockMovementTotals &totals = list.totals();
+    auto optional = [](const std::optional<double> &value) {
+        return value ? QVariant(*value) : QVariant();
+    };
+    const Bench::Answer programTotals{{totals.lines, optional(totals.inAmount),
+                                       optional(totals.inQuantity), optional(totals.outAmount),
+                                       optional(totals.outQuantity)}};
+    sqlite3 *db = Bench::openBare(company().path);
+    const QVariantList bareTotals =
+        movementTotals(Bench::bareAnswer(db, movementSumsSql(int(state.range(0)))));
+    Bench::checkRows(state, list.rows(), withoutOrd(list.rows()), db,
+                     movementLinesSql(int(state.range(0))), programTotals, {bareTotals});
+    sqlite3_close(db);
 }
 
 void BM_BareMovementList(benchmark::State &state)
 {
-    Platform::Params params;
-    const QString sql = Stock::StockMovementList::linesSql(listFilter(int(state.range(0))), false,
-                                                           params);
-    int rows = 0;
-    for (auto _ : state) {
-        double sum = 0;
-        rows = stepAll(sql, params, &sum, 5);
-        benchmark::DoNotOptimize(sum);
+    sqlite3 *db = Bench::openBare(company().path);
+    const QByteArray screen = movementLinesSql(int(state.range(0)),
+                                               " LIMIT " + QByteArray::number(ScreenRows));
+    const QByteArray sums = movementSumsSql(int(state.range(0)));
+    {
+        Bench::BareStatements statements(db, {sums.constData(), screen.constData()});
+        statements.run();   // once untimed, as the program's list was built once
+        Bench::Counted counted(state, "BM_BareMovementList", {state.range(0)});
+        for (auto _ : state)
+            statements.run();
     }
-    state.counters["rows"] = rows;
+    sqlite3_close(db);
 }
 
 void BM_MovementStatements(benchmark::State &state)

@@ -19,9 +19,10 @@ QString text(const char *utf8)
 const char *const MovedQuantity = "ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)";
 // Only lines of documents that are not cancelled move stock. The documents are read once per
 // statement into a set the lines are looked up in (the lines' index Fborder_Moves covers the
-// rest), rather than one document row read for every line.
+// rest), rather than one document row read for every line. The set only filters ("+"): were it
+// to drive the lines' document index, every document's lines would be read for every item.
 const char *const LiveLines
-    = " AND o.Or_BlSerNo IN (SELECT Bl_SerNo FROM Fbills WHERE Deleted = 0) ";
+    = " AND +o.Or_BlSerNo IN (SELECT Bl_SerNo FROM Fbills WHERE Deleted = 0) ";
 
 } // namespace
 

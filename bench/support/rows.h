@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,5 +38,27 @@ void addAccounts(Platform::Connection &db, double first, int count, const char *
 // bound from `params` (names without the colon), for the bare side of a measurement. The
 // caller finalizes it.
 sqlite3_stmt *prepareBare(sqlite3 *db, const QByteArray &sql, const Platform::Params &params);
+
+// Statements prepared once on a bare connection, as the program's connection keeps its
+// statements prepared, and run in order, each stepped to its end (their rows read as readRow
+// reads them). A statement that does not prepare ends the run.
+class BareStatements
+{
+public:
+    BareStatements(sqlite3 *db, std::initializer_list<const char *> sql);
+    ~BareStatements();
+    BareStatements(const BareStatements &) = delete;
+    BareStatements &operator=(const BareStatements &) = delete;
+
+    void run();
+
+private:
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+// Reads the first `columns` values of the current row of a bare statement (every column when
+// -1) as SQLite holds them (a whole number, a real, the text's bytes), the least a reader of
+// the values does; returns how many are not empty.
+int readRow(sqlite3_stmt *statement, int columns = -1);
 
 } // namespace Bench

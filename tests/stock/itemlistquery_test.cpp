@@ -250,3 +250,27 @@ TEST_F(ItemListQueryTest, SumsAndOneStatementWhateverTheNumberOfItems)
     EXPECT_DOUBLE_EQ(sums.opening, 63 * 2);
     EXPECT_DOUBLE_EQ(sums.balance, 63 * 1);
 }
+
+// Each item's lines are read from the lines' item index, their documents looked up in the set of
+// documents not cancelled: the set must not drive the lines' document index, which would read
+// every document's lines once for every item.
+TEST_F(ItemListQueryTest, EachItemsLinesComeFromTheItemIndex)
+{
+    for (int i = 1; i <= 3; ++i) {
+        item(i, 0);
+        line(i, 2, 1);
+    }
+    for (const bool subStores : {false, true}) {
+        SCOPED_TRACE(subStores);
+        ItemListQuery::Filter filter;
+        filter.subStores = subStores;
+        const ItemListQuery::Built built = ItemListQuery::build(filter);
+        Platform::Statement plan(db(), s("EXPLAIN QUERY PLAN ") + built.sql);
+        plan.bind(built.params);
+        QString detail;
+        while (plan.next())
+            detail += plan.value(3).toString() + s("; ");
+        EXPECT_TRUE(detail.contains(s("Fborder_Moves (Or_InvNum=?)"))) << detail.toStdString();
+        EXPECT_FALSE(detail.contains(s("Or_BlSerNo=?"))) << detail.toStdString();
+    }
+}
