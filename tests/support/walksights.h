@@ -46,7 +46,17 @@
 
 namespace TestSupport::WalkSights {
 
-enum class Sight { TypedValue, SearchPick, Message, EmptyGrid };
+enum class Sight {
+    TypedValue,
+    SearchPick,
+    Message,
+    EmptyGrid,
+    OwnKeyboard,   // keyboardsight.h
+    LatinWord,     // textsight.h, as the three below
+    Negative,
+    Decimals,
+    CutCaption,
+};
 
 inline const char *sightName(Sight sight)
 {
@@ -55,6 +65,11 @@ inline const char *sightName(Sight sight)
     case Sight::SearchPick: return "search pick";
     case Sight::Message: return "message";
     case Sight::EmptyGrid: return "empty grid";
+    case Sight::OwnKeyboard: return "keyboard not taken";
+    case Sight::LatinWord: return "latin word";
+    case Sight::Negative: return "negative";
+    case Sight::Decimals: return "decimals";
+    case Sight::CutCaption: return "cut caption";
     }
     return "";
 }
