@@ -891,6 +891,9 @@ public:
     void takeKeyboard()
     {
         show();
+        // The display's keyboard is given to this window itself (under X11 it would otherwise
+        // follow the pointer, into any window opened under it).
+        activateWindow();
         QApplication::setActiveWindow(this);
         (void)QTest::qWaitForWindowActive(this, 1000);   // offscreen may not activate it
         box->setFocus(Qt::OtherFocusReason);
@@ -1329,7 +1332,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeyboardWalk, ::testing::Range(0, KeyboardWalk
 
 // The text look finds on a window what a person misreads, and passes what reads right: each
 // label of the window below is one case, named by its row.
-TEST(TextLook, FindsWhatAPersonMisreads)
+TEST(KeyboardWalkLooks, TextIsReadAsAPersonReadsIt)
 {
     using TestSupport::WalkSights::Sight;
     const struct
@@ -1375,4 +1378,29 @@ TEST(TextLook, FindsWhatAPersonMisreads)
         EXPECT_EQ(found, cases[row].sight ? QList<Sight>{*cases[row].sight} : QList<Sight>{});
     }
     EXPECT_EQ(placed, seen.found.size()) << "a finding on no case's label";
+}
+
+// The keyboard look finds a window that leaves the keyboard with the window it was opened from,
+// and passes one that takes it. Under X11 only, where windows are activated as on a desktop.
+TEST(KeyboardWalkLooks, AWindowOpenedTakesTheKeyboardItself)
+{
+    if (!TestSupport::WalkSights::displayActivatesWindows())
+        GTEST_SKIP() << "the display activates every window shown";
+    Opener opener;
+    for (const bool takesIt : {false, true}) {
+        SCOPED_TRACE(takesIt ? "takes the keyboard" : "leaves it to the opener");
+        opener.takeKeyboard();
+        ASSERT_TRUE(opener.hasKeyboard());
+        QWidget window;
+        new QLineEdit(&window);
+        window.show();
+        if (takesIt)
+            window.activateWindow();
+        TestSupport::WalkSights::Seen seen;
+        TestSupport::WalkSights::lookAtOwnKeyboard(window, seen);
+        EXPECT_EQ(seen.found.size(), takesIt ? 0 : 1);
+        for (const auto &finding : std::as_const(seen.found))
+            EXPECT_EQ(finding.sight, TestSupport::WalkSights::Sight::OwnKeyboard) << qPrintable(finding.detail);
+        window.close();
+    }
 }
