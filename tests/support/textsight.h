@@ -358,24 +358,7 @@ inline void lookAtTextShown(QWidget &window, QSet<QString> &noted, Seen &seen)
 inline void lookAtText(QWidget &window, Seen &seen)
 {
     QSet<QString> noted;
-    lookAtTextShown(window, noted, seen);
-    const auto pageControls = window.findChildren<QTabWidget *>();
-    for (QTabWidget *pages : pageControls) {
-        if (!pages->isVisible() || pages->window() != &window)
-            continue;
-        const int shown = pages->currentIndex();
-        for (int page = 0; page < pages->count() && window.isVisible(); ++page) {
-            if (page == shown || !pages->isTabEnabled(page) || !pages->isTabVisible(page))
-                continue;
-            pages->setCurrentIndex(page);
-            settle();
-            lookAtTextShown(window, noted, seen);
-        }
-        if (window.isVisible() && pages->currentIndex() != shown) {
-            pages->setCurrentIndex(shown);
-            settle();
-        }
-    }
+    onEveryPage(window, [&] { lookAtTextShown(window, noted, seen); });
 }
 
 } // namespace TestSupport::WalkSights
