@@ -156,8 +156,8 @@ const QList<NamedMiss> &intendedExclusions()
         {"TSrchInvf", "shown", Miss::EscDoesNotClose, "SearchEd",
          "Enter in the search box picks the item shown and closes the search"},
         {"JobsFile", "new", Miss::NotReachedByTab, "DBGrid1", toSave},
-        // A new bill typed after one shown keeps the voucher button of the bill shown; the
-        // bill's last box goes on to Save past it, and Shift+Tab reaches it.
+        // The voucher button stays enabled while a bill is typed after one shown (it asks to
+        // save the bill first); the bill's last box goes on to Save past it, Shift+Tab reaches it.
         {"N8", "new", Miss::NotReachedByTab, "BSand", toSave},
         {"LeaveTypes", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
         {"LeaveEntry", "new", Miss::NotReachedByTab, "DBGrid1", toSave},

@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace TestSupport::WalkSights {
 
