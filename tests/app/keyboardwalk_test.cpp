@@ -34,6 +34,7 @@
 #include "app/programwindows.h"
 #include "accounting/taccsearch.h"
 #include "accounting/tdmac.h"
+#include "admin/tfrmmain.h"
 #include "core/databasefiles.h"
 #include "core/searchwindows.h"
 #include "core/tfrmpreview.h"
@@ -1024,6 +1025,9 @@ protected:
 
     void TearDown() override
     {
+        // The task notebook, once opened, lives on with its reminder clock over this company's
+        // connection: it goes with the company.
+        delete FrmMain;
         Core::SearchWindows::setAccountSearch({});
         Core::SearchWindows::setItemSearch({});
         FrmPreview = nullptr;

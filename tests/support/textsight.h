@@ -26,9 +26,11 @@
 #include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
@@ -237,11 +239,18 @@ inline QStringList latinWords(const QString &text)
     return words;
 }
 
-// Whether `run` shows what the firm stored or the file system holds (a stored or looked-up
-// field, in a box or a grid's cell, or a list of files) rather than the program's own words: a
-// name typed in English, or a column kept for the English name, is read as written.
+// Whether `run` shows what the firm stored or the machine holds (a stored or looked-up field,
+// in a box or a grid's cell, a list of files, a printer's name) rather than the program's own
+// words: a name typed in English, or a column kept for the English name, is read as written.
 inline bool showsStoredText(const DrawnRun &run, QWidget &window)
 {
+    // A printer's name, shown whole or as a list box's choice, is the machine's.
+    static const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (printers.contains(run.text.trimmed()))
+        return true;
+    for (QWidget *part = run.widget; part && part != &window; part = part->parentWidget())
+        if (const auto *box = qobject_cast<QComboBox *>(part); box && printers.contains(box->currentText()))
+            return true;
     if (const Platform::Field *field = fieldUnder(run, window))
         return field->kind() != Platform::FieldKind::Calculated;
     const QAbstractItemView *view = viewOf(run.widget);
