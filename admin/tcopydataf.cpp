@@ -128,6 +128,9 @@ QPushButton *TCopyDataF::button(const char *name, const char *caption)
 void TCopyDataF::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Shown without waiting over the launcher, the window takes the keyboard itself: without a
+    // window manager nothing else gives it, and the keys would go to the launcher behind it.
+    activateWindow();
     if (m_shown)
         return;
     m_shown = true;

@@ -51,7 +51,8 @@ set(DAFATIR_PRINTING_TESTS "*Print*:*Cups*:*Kitchen*")
 set(DAFATIR_TEST_TIMEOUT 300)
 
 # dafatir_add_test(name [UI] [NOT_IN_CTEST] SOURCES ... LIBS ...)
-# Registers a GoogleTest program with CTest; every test runs on the offscreen platform.
+# Registers a GoogleTest program with CTest. A window test runs on the offscreen platform unless
+# QT_QPA_PLATFORM names another (the keyboard walk's run under X11): CTest passes it through.
 # NOT_IN_CTEST builds a program that a script of its own runs (the crash hunt).
 function(dafatir_add_test name)
     cmake_parse_arguments(ARG "UI;NOT_IN_CTEST" "" "SOURCES;LIBS" ${ARGN})
@@ -70,11 +71,10 @@ function(dafatir_add_test name)
     endif()
     gtest_discover_tests(${name}
         TEST_FILTER "-${DAFATIR_PRINTING_TESTS}"
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${DAFATIR_TEST_TIMEOUT}
+        PROPERTIES TIMEOUT ${DAFATIR_TEST_TIMEOUT}
         DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${name}
         TEST_FILTER "${DAFATIR_PRINTING_TESTS}"
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${DAFATIR_TEST_TIMEOUT}
-                   RESOURCE_LOCK cups
+        PROPERTIES TIMEOUT ${DAFATIR_TEST_TIMEOUT} RESOURCE_LOCK cups
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -277,8 +277,14 @@ QList<PersonnelStatistics::Slice> PersonnelStatistics::slices()
     const int value = names.indexOf(m_kind.valueField);
     if (label < 0 || value < 0)
         return shown;
-    for (int row = 0; row < query.recordCount(); ++row)
-        shown.append({query.valueAt(row, label).toString(), query.valueAt(row, value).toDouble()});
+    for (int row = 0; row < query.recordCount(); ++row) {
+        const QVariant named = query.valueAt(row, label);
+        // A yes/no label (subject to income tax) reads as the grid's check box means it.
+        const QString text = named.typeId() == QMetaType::Bool
+            ? (named.toBool() ? s("نعم") : s("لا"))
+            : named.toString();
+        shown.append({text, query.valueAt(row, value).toDouble()});
+    }
     return shown;
 }
 

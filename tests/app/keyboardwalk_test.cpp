@@ -20,16 +20,21 @@
 // the searches the boxes open picked by keys, the keyboard landing where typing the number lands;
 // the empty grids marked while they have the keyboard and left by Tab and Shift+Tab. Any message
 // shown during the walk and the looks that is not a refusal the walk provoked (provokedRefusals)
-// is a finding too. A finding fails the test unless intendedSightings names it with its reason.
+// is a finding too. Each window, as it is opened, takes the keyboard itself (under X11:
+// tests/support/keyboardsight.h), and the text it shows with the walk's data reads as people
+// read it (tests/support/textsight.h). A finding fails the test unless intendedSightings names
+// it with its reason.
 //
 // DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
 // | traps | Esc closes | keyboard back | boxes stored/typed and their findings | searches picked
-// and their findings | messages found | empty grids and their findings) and the misses,
+// and their findings | messages found | empty grids and their findings | keyboard not taken |
+// Latin words, negatives, decimals and cut captions found) and the misses,
 // DAFATIR_KEY_PATHS=1 the ways Tab took too; DAFATIR_KEY_WINDOWS=N8,N25 walks those windows
 // only.
 #include "app/programwindows.h"
 #include "accounting/taccsearch.h"
 #include "accounting/tdmac.h"
+#include "admin/tfrmmain.h"
 #include "core/databasefiles.h"
 #include "core/searchwindows.h"
 #include "core/tfrmpreview.h"
@@ -39,9 +44,12 @@
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/reporterrors.h"
 #include "stock/tsrchinvf.h"
+#include "tests/app/walkbooks.h"
 #include "tests/payroll/payrollfixture.h"
 #include "tests/support/everywindow.h"
+#include "tests/support/keyboardsight.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/textsight.h"
 #include "tests/support/walksights.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -53,6 +61,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -64,6 +73,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,6 +157,9 @@ const QList<NamedMiss> &intendedExclusions()
         {"TSrchInvf", "shown", Miss::EscDoesNotClose, "SearchEd",
          "Enter in the search box picks the item shown and closes the search"},
         {"JobsFile", "new", Miss::NotReachedByTab, "DBGrid1", toSave},
+        // The voucher button stays enabled while a bill is typed after one shown (it asks to
+        // save the bill first); the bill's last box goes on to Save past it, Shift+Tab reaches it.
+        {"N8", "new", Miss::NotReachedByTab, "BSand", toSave},
         {"LeaveTypes", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
         {"LeaveEntry", "new", Miss::NotReachedByTab, "DBGrid1", toSave},
         {"N178", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
@@ -210,6 +223,12 @@ const QList<NamedSighting> &intendedSightings()
         // is worked out from it by the day's money rule, as every amount of the day is.
         {"DailyAttendance", Sight::TypedValue, "DBEdit23",
          "the second currency's allowance is worked out from the allowance typed"},
+        // The project totals title their columns with the names of the figures they sum.
+        {"N507", Sight::LatinWord, "GridProjTotals titles",
+         "the project totals' columns are titled BName, NDebit, NCredit, NTotal, VatAm and Pay"},
+        // The till's button that takes one off a line's quantity is captioned "كمية -1": a step,
+        // not a figure, read right to left as it stands.
+        {"TSaleBilF", Sight::Negative, "BitBtn2", "the caption names the step \"-1\", not a figure"},
     };
     return sightings;
 }
@@ -279,6 +298,8 @@ const QList<ProvokedRefusal> &provokedRefusals()
         {"أكبر من الرصيد", "the walk's employee has no leave left"},
         {"لم يسجل هذا الموظف في سجل الحسابات",
          "the walk's employee has no account in the books"},
+        {"لم يحفظ تعديل الصنف بعد",
+         "Esc on the item card the walk changed says how to save the change or leave it"},
     };
     return refusals;
 }
@@ -871,6 +892,9 @@ public:
     void takeKeyboard()
     {
         show();
+        // The display's keyboard is given to this window itself (under X11 it would otherwise
+        // follow the pointer, into any window opened under it).
+        activateWindow();
         QApplication::setActiveWindow(this);
         (void)QTest::qWaitForWindowActive(this, 1000);   // offscreen may not activate it
         box->setFocus(Qt::OtherFocusReason);
@@ -996,10 +1020,14 @@ protected:
         db().executeScript(s(
             "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_Cur) "
             "VALUES (1, 1, '2026-03-01', 250, 1, 1), (2, 2, '2026-03-01', 249, 2, 1);"));
+        WalkBooks::putWalkBooks(db(), Core::DatabaseFiles::ReadyItemGroup);
     }
 
     void TearDown() override
     {
+        // The task notebook, once opened, lives on with its reminder clock over this company's
+        // connection: it goes with the company.
+        delete FrmMain;
         Core::SearchWindows::setAccountSearch({});
         Core::SearchWindows::setItemSearch({});
         FrmPreview = nullptr;
@@ -1044,6 +1072,7 @@ protected:
     Act walkByKeys()
     {
         return [this](QWidget &target, WindowWalk &result) {
+            TestSupport::WalkSights::lookAtOwnKeyboard(target, result.seen);
             Walker(target, result, messages).walk();
         };
     }
@@ -1189,11 +1218,14 @@ protected:
             if (!QTest::qWaitForWindowActive(&target, 5000))
                 QApplication::setActiveWindow(&target);
             TestSupport::settle();
+            TestSupport::WalkSights::lookAtText(target, result.seen);
             TestSupport::WalkSights::lookAtEmptyGrids(target, result.seen);
             if (target.isVisible())
                 TestSupport::WalkSights::TypingLook(target, result.seen, told).look();
         });
+        const QList<TestSupport::WalkSights::Finding> walked = walk.seen.found;
         walk.seen = looked.seen;
+        walk.seen.found = walked + looked.seen.found;
         walk.messages += looked.messages;
         walk.milliseconds += looked.milliseconds;
         for (const auto &[mode, found] : std::as_const(looked.found))
@@ -1225,7 +1257,7 @@ protected:
                                          [sight](const auto &found) { return found.sight == sight; }));
             };
             std::printf("| %s %s | %s | %s | %s | %s | %s | %s | %d/%d %d | %d %d | %d | %d %d "
-                        "| %lld ms\n",
+                        "| %d | %d %d %d %d | %lld ms\n",
                         qPrintable(walk.name), qPrintable(walk.caption),
                         qPrintable(walk.windowClass), qPrintable(controls.join(QLatin1Char(' '))),
                         qPrintable(tab.join(QLatin1Char(' '))),
@@ -1234,7 +1266,9 @@ protected:
                         sightings(Sight::TypedValue), walk.seen.searches,
                         sightings(Sight::SearchPick), sightings(Sight::Message),
                         walk.seen.emptyGrids, sightings(Sight::EmptyGrid),
-                        static_cast<long long>(walk.milliseconds));
+                        sightings(Sight::OwnKeyboard), sightings(Sight::LatinWord),
+                        sightings(Sight::Negative), sightings(Sight::Decimals),
+                        sightings(Sight::CutCaption), static_cast<long long>(walk.milliseconds));
         }
         QStringList unnamed;
         for (const auto &[mode, found] : walk.found) {
@@ -1299,3 +1333,78 @@ TEST_P(KeyboardWalk, EveryWindowIsWalkedByKeysAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, KeyboardWalk, ::testing::Range(0, KeyboardWalk::Groups));
+
+// The text look finds on a window what a person misreads, and passes what reads right: each
+// label of the window below is one case, named by its row.
+TEST(KeyboardWalkLooks, TextIsReadAsAPersonReadsIt)
+{
+    using TestSupport::WalkSights::Sight;
+    const struct
+    {
+        const char *text;
+        std::optional<Sight> sight;
+    } cases[] = {
+        {"Heading", Sight::LatinWord},
+        {"إقفال Lock", Sight::LatinWord},
+        {"حفظ F8 أو Esc للخروج", {}},
+        {"/tmp/books_1/GroupsUsers.mdb", {}},
+        {"-41.80", {}},
+        {"150.80-", Sight::Negative},
+        {"الرصيد -287", Sight::Negative},
+        {"13-12-2026", {}},
+        {"1,200.50", {}},
+        {"0.416666666666667", Sight::Decimals},
+        {"اسم المستند كما يقرؤه الناس في القائمة", Sight::CutCaption},
+    };
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("نافذة"));
+    auto *layout = new QVBoxLayout(&window);
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        auto *label = new QLabel(QString::fromUtf8(cases[row].text), &window);
+        label->setObjectName(QStringLiteral("case%1").arg(row));
+        layout->addWidget(label);
+    }
+    // The last caption is given less room than it takes, in a window narrower than the screen.
+    window.findChild<QLabel *>(QStringLiteral("case%1").arg(std::size(cases) - 1))->setFixedWidth(60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TestSupport::WalkSights::Seen seen;
+    TestSupport::WalkSights::lookAtText(window, seen);
+    qsizetype placed = 0;
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].text);
+        const QString name = QStringLiteral("case%1").arg(row);
+        QList<Sight> found;
+        for (const auto &finding : std::as_const(seen.found))
+            if (finding.control == name || finding.detail.contains(name + QLatin1Char(':')))
+                found.append(finding.sight);
+        placed += found.size();
+        EXPECT_EQ(found, cases[row].sight ? QList<Sight>{*cases[row].sight} : QList<Sight>{});
+    }
+    EXPECT_EQ(placed, seen.found.size()) << "a finding on no case's label";
+}
+
+// The keyboard look finds a window that leaves the keyboard with the window it was opened from,
+// and passes one that takes it. Under X11 only, where windows are activated as on a desktop.
+TEST(KeyboardWalkLooks, AWindowOpenedTakesTheKeyboardItself)
+{
+    if (!TestSupport::WalkSights::displayActivatesWindows())
+        GTEST_SKIP() << "the display activates every window shown";
+    Opener opener;
+    for (const bool takesIt : {false, true}) {
+        SCOPED_TRACE(takesIt ? "takes the keyboard" : "leaves it to the opener");
+        opener.takeKeyboard();
+        ASSERT_TRUE(opener.hasKeyboard());
+        QWidget window;
+        new QLineEdit(&window);
+        window.show();
+        if (takesIt)
+            window.activateWindow();
+        TestSupport::WalkSights::Seen seen;
+        TestSupport::WalkSights::lookAtOwnKeyboard(window, seen);
+        EXPECT_EQ(seen.found.size(), takesIt ? 0 : 1);
+        for (const auto &finding : std::as_const(seen.found))
+            EXPECT_EQ(finding.sight, TestSupport::WalkSights::Sight::OwnKeyboard) << qPrintable(finding.detail);
+        window.close();
+    }
+}

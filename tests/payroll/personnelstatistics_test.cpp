@@ -40,6 +40,7 @@ TEST_F(Statistics, Kinds)
     db().execute(s("INSERT INTO punsh (num, type, detail) VALUES (1, 'خصم', 50), (1, 'خصم', 25), "
                    "(2, 'إنذار', 99), (3, 'خصم', 10)"));
     db().execute(s("UPDATE WORKER SET W_FLAG = 2 WHERE W_NUM = 3"));   // stopped: no name
+    db().execute(s("UPDATE WORKER SET W_INTAX = (W_NUM <= 2)"));
     db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_PAYAM) VALUES "
                    "(1, 2024, 1, 1000), (2, 2024, 1, 3000), (1, 2024, 2, 2000)"));
     const struct { int kind; QStringList slices; } cases[] = {
@@ -49,6 +50,8 @@ TEST_F(Statistics, Kinds)
         {5, {s("10 - 20=0"), s("41 - 50=0"), s("51 - 60=0"), s("21 - 30=1"), s("31 - 40=2"),
              s("61 - 70=1")}},
         {6, {s("عملة محلية=3"), s("دولار=2")}},
+        // Subject to income tax or not, in words.
+        {12, {s("لا=3"), s("نعم=2")}},
         {13, {}},
         {15, {s("سالم=75"), s("=10")}},
     };

@@ -46,7 +46,17 @@
 
 namespace TestSupport::WalkSights {
 
-enum class Sight { TypedValue, SearchPick, Message, EmptyGrid };
+enum class Sight {
+    TypedValue,
+    SearchPick,
+    Message,
+    EmptyGrid,
+    OwnKeyboard,   // keyboardsight.h
+    LatinWord,     // textsight.h, as the three below
+    Negative,
+    Decimals,
+    CutCaption,
+};
 
 inline const char *sightName(Sight sight)
 {
@@ -55,6 +65,11 @@ inline const char *sightName(Sight sight)
     case Sight::SearchPick: return "search pick";
     case Sight::Message: return "message";
     case Sight::EmptyGrid: return "empty grid";
+    case Sight::OwnKeyboard: return "keyboard not taken";
+    case Sight::LatinWord: return "latin word";
+    case Sight::Negative: return "negative";
+    case Sight::Decimals: return "decimals";
+    case Sight::CutCaption: return "cut caption";
     }
     return "";
 }
@@ -95,6 +110,30 @@ inline bool keyboardIn(const QWidget *window)
 }
 
 // ------------------------------------------------------------------------------ empty grids
+
+// Runs `look` on `window` as it is shown, then on every other page of its page controls, each
+// page control given back the page it showed.
+inline void onEveryPage(QWidget &window, const std::function<void()> &look)
+{
+    look();
+    const auto pageControls = window.findChildren<QTabWidget *>();
+    for (QTabWidget *pages : pageControls) {
+        if (!pages->isVisible() || pages->window() != &window)
+            continue;
+        const int shown = pages->currentIndex();
+        for (int page = 0; page < pages->count() && window.isVisible(); ++page) {
+            if (page == shown || !pages->isTabEnabled(page) || !pages->isTabVisible(page))
+                continue;
+            pages->setCurrentIndex(page);
+            settle();
+            look();
+        }
+        if (window.isVisible() && pages->currentIndex() != shown) {
+            pages->setCurrentIndex(shown);
+            settle();
+        }
+    }
+}
 
 // Every grid of `window` without rows, on every page of its page controls, given the keyboard
 // as Tab gives it: the grid must look otherwise than without the keyboard, and Tab and
@@ -139,24 +178,7 @@ inline void lookAtEmptyGrids(QWidget &window, Seen &seen)
                                    QStringLiteral("shows no mark of the keyboard")});
         }
     };
-    lookAtShown();
-    const auto pageControls = window.findChildren<QTabWidget *>();
-    for (QTabWidget *pages : pageControls) {
-        if (!pages->isVisible() || pages->window() != &window)
-            continue;
-        const int shown = pages->currentIndex();
-        for (int page = 0; page < pages->count() && window.isVisible(); ++page) {
-            if (page == shown || !pages->isTabEnabled(page) || !pages->isTabVisible(page))
-                continue;
-            pages->setCurrentIndex(page);
-            settle();
-            lookAtShown();
-        }
-        if (window.isVisible() && pages->currentIndex() != shown) {
-            pages->setCurrentIndex(shown);
-            settle();
-        }
-    }
+    onEveryPage(window, lookAtShown);
 }
 
 // ---------------------------------------------------------- typed values and search picks
