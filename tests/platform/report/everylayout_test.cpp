@@ -92,8 +92,8 @@ Kind numberKind(const QString &column)
     // fractions; the quantities of a list's items stand in columns by the item's place.
     static const QRegularExpression quantity(QStringLiteral(
         "qnt|qty|wared|sader|offer|dlvry|^or_bill$|width|height|lenght|^m_lbal$|^m_bbal$|"
-        "^lbal$|^bbal$|^m_min$|^m_max$|snfbal|^m_sbill$|^m_pbill$|^m_wtot$|^m_stot$|^wa_hol$|^wa_mka$|"
-        "hr$|^item\\d$"),
+        "^lbal$|^bbal$|^m_min$|^m_max$|snfbal|^m_sbill$|^m_pbill$|^m_wtot$|^m_stot$|^wa_hol$|"
+        "^wa_mka$|hr$|^item\\d$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression code(QStringLiteral(
         "(num|no|acno|acnext|flw|_bill|cntr|rcrd\\d?|serno|_year|_mon|days|kham|sanf|proj)$"),
@@ -102,6 +102,7 @@ Kind numberKind(const QString &column)
     static const QRegularExpression rate(QStringLiteral(
         "cur_?pri?ce?|rate|pc$|pcent|cal$|share|hrday|descnt"),
         QRegularExpression::CaseInsensitiveOption);
+    // A price list's discount and its amount off a price are prices.
     static const QRegularExpression price(QStringLiteral(
         "prc|price|cost|lprpr|slpr|salpr|minpur|maxpur|minsal|maxsal|^discount$|^ramnt$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -608,6 +609,8 @@ TEST_F(EveryLayout, PrintsEveryFieldAsTheProgramWritesIt)
     layouts.removeIf([](const QString &name) { return name.contains(QLatin1Char('.'))
                                                       || name == QLatin1String("CMakeLists"); });
     ASSERT_GT(layouts.size(), 200);
+    // The rows printed are the test's own: their tables need not wait for the disk.
+    exec(QStringLiteral("PRAGMA synchronous = OFF"));
     // A firm in a currency of two decimals whose prices show three, and a firm in a currency of
     // three (a dinar) whose prices show two.
     const Company companies[] = {{2, 3}, {3, 2}};
