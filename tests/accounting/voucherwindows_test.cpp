@@ -1022,7 +1022,7 @@ TEST_P(ChequeAmountsShown, TheReceiptPrintsItsAmountsAsTheWindowShowsThem)
     const ChequeAmountsCase &company = GetParam();
     db().execute(s("UPDATE CurTypes SET Cur_Frctn = :d WHERE Cur_Code = 1"),
                  {{s("d"), company.decimals}});
-    CompanyOpening::loadCompanyOptions(*dm1f, *dm);
+    Core::CompanyOpening::loadCompanyOptions(*dm1f, *dm);
     ASSERT_EQ(dm->LocalDecimals, company.decimals);
     dm->fbills.close();
     dm->Checks.close();

@@ -190,7 +190,7 @@ TEST_F(TInvSumFTest, InOutTotalsPrintAsShownInACompanyOfThreeDecimals)
     db().execute(s("UPDATE CurTypes SET Cur_Frctn = 3 WHERE Cur_Code = 1"));
     // 12 sold at 3.2505: 39.006 of the 249.006 sold.
     db().execute(s("UPDATE Fborder SET Or_prc11 = 3.2505 WHERE Or_qnt = 12"));
-    CompanyOpening::loadCompanyOptions(*dm1f, *dm);
+    Core::CompanyOpening::loadCompanyOptions(*dm1f, *dm);
     ASSERT_EQ(dm->LocalDecimals, 3);
     TInvSumF window;
     window.setTag(1);
