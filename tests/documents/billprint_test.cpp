@@ -385,8 +385,9 @@ TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
                        {"pay", s("آجل")}, {"ItemsCount", 2},
                        {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
                        {"GrsnName", name}},
-                      // The price as it is kept, its third decimal too.
-                      {"4,647,311.741", "1234.567", "987654.321", "2469135.80"});
+                      // The price as it is kept, its third decimal too, and the line's
+                      // amount in the company's three.
+                      {"4,647,311.741", "1234.567", "987,654.321", "2,469,135.803"});
     }
 }
 
@@ -447,6 +448,9 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     discount.push_back("987,654.321");
     std::vector<const char *> discountA5 = a5;
     discountA5.push_back("987,654.321");
+    // The expense's amount, its sum before VAT and the total, in the company's three decimals.
+    const std::vector<const char *> expenses3 = {"1,234,567.890", "3,688,342.652",
+                                                 "4,647,311.741"};
     const std::vector<Case> cases = {
         {"BillPrint", Route::Bill, {}, a4},
         {"BillPrintB", Route::Bill, {false, 0, false, false, true, true}, a4},
@@ -467,8 +471,8 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintPetrol", Route::FuelStation, {},   // litres with two decimals
          {"1234.57", "864,197.531", "1,333,636.063", "2,160,493.828", "4,215,248.745",
           "4,647,311.741"}},
-        {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
-        {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
+        {"ExpBillPrintA5", Route::Expenses, {}, expenses3},
+        {"ExpBillPrint", Route::Expenses, {}, expenses3},
     };
     const bool itemSizes = dm->SnfUseSize;
     const int workType = dm->WorkType;
