@@ -113,13 +113,18 @@ AccountsList::Totals AccountsList::totals(bool accountCurrency) const
     const QString where = conditions(params);
     const QString opening = accountCurrency ? s("Facmast.MS_BBAL2") : s("Facmast.MS_BBAL");
     const QString final = accountCurrency ? s("Facmast.MS_LBAL2") : s("Facmast.MS_LBAL");
+    // Summed to the last unit the list shows of the currency: a dinar firm's third decimal too.
+    const int foreignDecimals = m_dataModule.DefCurDecimals;
+    const int decimals = !accountCurrency ? m_dataModule.shownLocalDecimals()
+        : foreignDecimals >= 2 && foreignDecimals <= 4 ? foreignDecimals
+                                                       : 2;
     Platform::Statement sums(
         m_dataModule.connection(),
-        QStringLiteral("SELECT round(total(CASE WHEN %1 > 0 THEN %1 END), 2), "
-                       "round(total(CASE WHEN %1 < 0 THEN %1 END), 2), "
-                       "round(total(CASE WHEN %2 > 0 THEN %2 END), 2), "
-                       "round(total(CASE WHEN %2 < 0 THEN %2 END), 2) FROM Facmast")
-                .arg(opening, final)
+        QStringLiteral("SELECT round(total(CASE WHEN %1 > 0 THEN %1 END), %3), "
+                       "round(total(CASE WHEN %1 < 0 THEN %1 END), %3), "
+                       "round(total(CASE WHEN %2 > 0 THEN %2 END), %3), "
+                       "round(total(CASE WHEN %2 < 0 THEN %2 END), %3) FROM Facmast")
+                .arg(opening, final, QString::number(decimals))
             + where);
     sums.bind(params);
     Totals totals;

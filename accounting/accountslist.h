@@ -69,7 +69,8 @@ public:
     QString conditions(Platform::Params &params, const QString &dateColumn = QStringLiteral(
                                                      "Facmast.MS_LDATE")) const;
     // The sums of the stored opening and final balances of the listed accounts, debit balances
-    // and credit balances apart; in the accounts' own currency when `accountCurrency`.
+    // and credit balances apart, to the last unit of their currency; in the accounts' own
+    // currency when `accountCurrency`.
     Totals totals(bool accountCurrency) const;
     // The statement of the export under its column titles, with its values in `params`.
     QString exportSql(Platform::Params &params) const;

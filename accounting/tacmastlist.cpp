@@ -54,11 +54,6 @@ QString s(const char *text)
 
 using Platform::named;
 
-QString amountText(double amount)
-{
-    return Platform::formatNumber(amount, s("#,###,###,##0.00"));
-}
-
 // Fills `box` with `first` and the (code, name) rows of `sql`, codes as item data.
 void fillBox(QComboBox *box, const char *first, const QString &sql,
              const Platform::Params &params = {})
@@ -531,16 +526,22 @@ void TAcmastlist::DoSql()
 {
     m_list.refresh();
     Platform::Dataset &rows = DataModule1->QAcMastL;
+    // The local balances in the local currency's decimals, those in the accounts' foreign
+    // currency ("...2") in the default currency's, as their prints show them.
+    const QString local = DataModule1->localAmountFormat();
+    const QString foreign = DataModule1->defaultCurrencyFormat();
     for (const char *name : {"MS_BBAL", "MS_LBAL", "MS_BBAL2", "MS_LBAL2", "BDbtBal", "BCrdBal",
                              "LDbtBal", "LCrdBal", "BDbtBal2", "BCrdBal2", "LDbtBal2", "LCrdBal2"})
         if (Platform::Field *field = rows.findField(s(name)))
-            field->setDisplayFormat(s("#,###,###,##0.00"));
+            field->setDisplayFormat(QByteArrayView(name).endsWith('2') ? foreign : local);
     EdCount->setText(QString::number(rows.recordCount()));
-    const Accounting::AccountsList::Totals totals = m_list.totals(CbCurrency->currentIndex() >= 2);
-    EdBDbt->setText(amountText(totals.openingDebit));
-    EdBCrd->setText(amountText(totals.openingCredit));
-    EdLDbt->setText(amountText(totals.finalDebit));
-    EdLCrd->setText(amountText(totals.finalCredit));
+    const bool inForeign = CbCurrency->currentIndex() >= 2;
+    const Accounting::AccountsList::Totals totals = m_list.totals(inForeign);
+    const QString &totalsFormat = inForeign ? foreign : local;
+    EdBDbt->setText(Platform::formatNumber(totals.openingDebit, totalsFormat));
+    EdBCrd->setText(Platform::formatNumber(totals.openingCredit, totalsFormat));
+    EdLDbt->setText(Platform::formatNumber(totals.finalDebit, totalsFormat));
+    EdLCrd->setText(Platform::formatNumber(totals.finalCredit, totalsFormat));
     if (m_sms)
         m_sms->refreshMessages();
     if (m_sms && m_sms->messagesShown())

@@ -203,6 +203,7 @@ void CompanyOpening::loadCompanyOptions(TDm1F &dm1f, TDataModule1 &dataModule)
     // Local amounts are rounded to the local currency's decimals from the opening on.
     if (dm.TCurType.locate(s("Cur_Code"), 1) && !dm.TCurType.field(s("Cur_Frctn")).isNull())
         dm.LocalDecimals = dm.TCurType.field(s("Cur_Frctn")).asInt();
+    dm.showMoneyInPrints();
 
     dm.TCurType.close();
     options.close();

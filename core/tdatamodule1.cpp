@@ -6,6 +6,8 @@
 #include "balances.h"
 #include "priceformat.h"
 
+#include "platform/report/report.h"
+
 TDataModule1 *DataModule1 = nullptr;
 
 namespace {
@@ -45,6 +47,7 @@ TDataModule1::~TDataModule1()
 {
     if (DataModule1 == this)
         DataModule1 = nullptr;
+    Platform::Report::clearNamedFormats();
 }
 
 void TDataModule1::defineDatasets()
@@ -231,6 +234,13 @@ void TDataModule1::showPrices(Platform::Dataset &dataset, const QStringList &fie
             field->setDecimalsNote(note);
         }
     }
+}
+
+void TDataModule1::showMoneyInPrints() const
+{
+    Platform::Report::setNamedFormat(s("localamount"), localAmountFormat());
+    Platform::Report::setNamedFormat(s("currencyamount"), defaultCurrencyFormat());
+    Platform::Report::setNamedFormat(s("price"), Core::keptPriceFormat(shownPriceDecimals()));
 }
 
 void TDataModule1::showChequeAmounts(Platform::Dataset &dataset) const

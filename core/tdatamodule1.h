@@ -73,6 +73,12 @@ public:
     {
         return amountFormat(DefCurDecimals >= 2 && DefCurDecimals <= 4 ? DefCurDecimals : 2);
     }
+    // Gives the report engine the company's money under the names its layouts print money by
+    // (Platform::Report::setNamedFormat): "localamount" localAmountFormat(), "currencyamount"
+    // defaultCurrencyFormat(), "price" the format a document line's prices show in
+    // (Core::keptPriceFormat), so that every print reads as the screen. The company opening
+    // calls it once the decimals are read; the module's end sets the names back to two decimals.
+    void showMoneyInPrints() const;
     // Gives the named columns of `dataset` the company's formats: `amounts` the local amount
     // format, `prices` (prices and costs) the price format; columns the dataset lacks are passed
     // over. Lists read through queries of their own call it before they open

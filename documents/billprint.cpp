@@ -96,23 +96,14 @@ Platform::Report billReport(BillLayout *chosen, const std::optional<BillLayout> 
                                        bill.field(text("Deleted")).asBool());
     report.setVariable(text("orgarb"), mark.arabic);
     report.setVariable(text("orgeng"), mark.english);
-    // The bill's own currency gives the name and the decimals.
-    Platform::Statement row(db, text("SELECT Cur_Desc, Cur_Frctn FROM CurTypes "
-                                     "WHERE Cur_Code = :c"));
+    // The bill's own currency gives the name; its figures print as the window shows them.
+    Platform::Statement row(db, text("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"));
     row.bind({{text("c"), currency <= 0 ? 1 : currency}});
-    QString currencyName;
-    int decimals = dm.LocalDecimals;
-    if (row.next()) {
-        currencyName = row.value(0).toString();
-        if (!row.value(1).isNull())
-            decimals = row.value(1).toInt();
-    }
-    report.setVariable(text("curncy"), currencyName);
+    report.setVariable(text("curncy"), row.next() ? row.value(0).toString() : QString());
     const double cashBox = Core::FixedAccount(1);
     const bool cash = (cashBox > 0 && account == cashBox)
         || bill.field(text("Bl_HPay")).asInt() == 1;
     report.setVariable(text("pay"), cash ? text("نقدا") : text("أجل"));
-    report.setVariable(text("LocFrctn"), decimals);
     report.setDataset(text("fbills"), &bill);
     report.setDataset(text("Fborder"), &dm.fborder);
     // The totals, the line's price and amount with the decimals the window shows them with.

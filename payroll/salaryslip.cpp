@@ -18,13 +18,15 @@ QString s(const char *text)
 
 void showSalaryAmounts(Platform::Dataset &salaryRows)
 {
+    const QString format =
+        DataModule1 ? DataModule1->localAmountFormat() : TDataModule1::amountFormat(2);
     for (const char *amount :
          {"WR_RATBDAY", "WR_BASAM", "WR_OVTAM", "WR_BADAM", "WR_MAKAM", "wr_others", "WR_LATAM",
           "WR_ABSAM", "WR_UnPHolAm", "WR_JAZAM", "WR_GARAM", "WR_SALAM", "wr_healthpay",
           "WR_TAXAM", "WR_ADDTOT", "WR_MINTOT", "WR_PAYAM", "WR_TASAM"})
         for (const QString &field : {s(amount), QString(s(amount) + QLatin1Char('2'))})
             if (Platform::Field *shown = salaryRows.findField(field))
-                shown->setDisplayFormat(s("###,###,##0.00"));
+                shown->setDisplayFormat(format);
     // The hours of the period are hours and their fractions (10 h 25 min is 10.4166...): shown
     // to the hundredth, as the payslip prints them.
     for (const char *hours : {"WR_OVTHR", "WR_ABSHR"})

@@ -16,8 +16,9 @@ namespace Payroll {
 //     Platform::Report report = slip.report(key);
 //     FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
 // Gives the amount fields of salary rows (`WRATB`: the daily wage, each addition and deduction,
-// the totals and the net pay, in both currencies) the program's amount format, "###,###,##0.00":
-// the one-employee salary window shows them so and the payslip prints them so; the overtime and
+// the totals and the net pay, in both currencies) the company's local amount format
+// (TDataModule1::localAmountFormat, two decimals without a company): the one-employee salary
+// window shows them so and the payslip prints them so; the overtime and
 // absence hours (decimal hours) to two decimals, "##0.00". Call once the
 // dataset is open; a field the dataset lacks is passed over.
 void showSalaryAmounts(Platform::Dataset &salaryRows);

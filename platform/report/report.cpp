@@ -24,6 +24,13 @@ QHash<QString, Report::Function> &globalFunctions()
     return functions;
 }
 
+// The patterns of the named formats set for every report (lower-case names).
+QHash<QString, QString> &namedFormats()
+{
+    static QHash<QString, QString> formats;
+    return formats;
+}
+
 // A field's display format in the templates' letters: a date or time pattern of the fields
 // (Qt's: "dd/MM/yyyy", "HH:mm", M the month, m the minute) is written as templates write theirs
 // (m the month, n the minute); a number format stays as it is.
@@ -136,6 +143,30 @@ ReportDatasetMode Report::datasetMode(const QString &name) const
 QStringList Report::datasetNames() const
 {
     return m_datasetOrder;
+}
+
+void Report::setNamedFormat(const QString &name, const QString &pattern)
+{
+    namedFormats().insert(name.toLower(), pattern);
+}
+
+void Report::clearNamedFormats()
+{
+    namedFormats().clear();
+}
+
+QString Report::resolvedFormat(const QString &format)
+{
+    // A number pattern starts with # or 0; a date or time pattern is no name set.
+    if (format.isEmpty() || !format.front().isLetter())
+        return format;
+    const QString name = format.toLower();
+    const auto set = namedFormats().constFind(name);
+    if (set != namedFormats().constEnd())
+        return *set;
+    static const QStringList money{QStringLiteral("localamount"),
+                                   QStringLiteral("currencyamount"), QStringLiteral("price")};
+    return money.contains(name) ? QStringLiteral("##,###,###,##0.00") : format;
 }
 
 void Report::registerFunction(const QString &name, Function function)

@@ -64,6 +64,21 @@ public:
     // template's. Call after setDataset(); nothing happens for a name without a dataset.
     void printAsShown(const QString &name);
 
+    // Named number formats, for every report: a template may write format=localamount,
+    // format=currencyamount or format=price in place of a pattern, and preparing prints such an
+    // object in the pattern the name stands for, so that one layout prints money in the
+    // decimals of whichever company prints it (the opening of a company sets the patterns:
+    // local amounts in the local currency's decimals, amounts in a foreign currency in the
+    // default currency's, prices in the price decimals). A name never set stands for two
+    // decimals, grouped ("##,###,###,##0.00"); a prepared page keeps the pattern itself, so that
+    // a saved report and its exports read the same in another company.
+    static void setNamedFormat(const QString &name, const QString &pattern);
+    // Forgets the patterns set: every name stands for two decimals again.
+    static void clearNamedFormats();
+    // The pattern `format` names (names without regard to case), or `format` itself when it is
+    // a pattern.
+    static QString resolvedFormat(const QString &format);
+
     // Functions the templates may call by name, for this report or for every report.
     void registerFunction(const QString &name, Function function);
     static void registerGlobalFunction(const QString &name, Function function);

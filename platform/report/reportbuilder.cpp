@@ -217,6 +217,10 @@ ReportBuilder::ReportBuilder(Report &report, PreparedReport &pages, Report::Page
     for (const QString &name : m_layout.variables)
         if (!m_variables.contains(name.toLower()))
             m_variables.insert(name.toLower(), QVariant());
+    for (ReportSection &section : m_layout.sections)
+        for (ReportBand &band : section.bands)
+            for (ReportObject &object : band.objects)
+                object.format = Report::resolvedFormat(object.format);
 }
 
 void ReportBuilder::build()
@@ -919,7 +923,7 @@ void ReportBuilder::assign(const QStringList &target, const QVariant &value)
                 object->text = ReportExpression::toText(value);
                 object->compile();
             } else if (property == QLatin1String("format"))
-                object->format = ReportExpression::toText(value);
+                object->format = Report::resolvedFormat(ReportExpression::toText(value));
             else if (property == QLatin1String("color"))
                 object->color = QColor::fromString(ReportExpression::toText(value));
             else if (property == QLatin1String("fill"))

@@ -51,7 +51,8 @@ namespace Platform {
 // rich text, the picture bytes or a file name beside the template); font= size= bold= italic=
 // underline=; color= fill= framecolor= (#rrggbb or a colour name); align=left|right|center|
 // justify; valign=top|center|bottom; direction=auto|rtl|ltr (auto: right to left when the text
-// holds Arabic); wrap= stretch= hidezero=; format= (numbers "##,##0.00", dates "dd/mm/yyyy");
+// holds Arabic); wrap= stretch= hidezero=; format= (numbers "##,##0.00", dates "dd/mm/yyyy",
+// or the company's money by name: localamount, currencyamount, price; see Report::setNamedFormat);
 // frame=all|none or a list of left,top,right,bottom; framewidth=; bandalign=none|left|right|
 // center|width (or 0 to 4); visible=; linewidth=; shape=rectangle|roundrect|ellipse;
 // keepaspect= and center= for pictures; rotation=90 or 270 turns a text on its side (printed

@@ -2,11 +2,13 @@
 
 #include "accounting/accountslist.h"
 #include "accounting/tacmastlist.h"
+#include "core/companyopening.h"
 #include "core/tfrmpreview.h"
 #include "core/reportoptions.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/printedasshown.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -363,4 +365,49 @@ TEST_F(AccountsListTest, WindowListsRebalancesAndPrints)
         EXPECT_TRUE(pages.text().contains(s("المدينون")));
     }
     window->close();
+}
+
+// In a company opened as the program opens it, the list shows its balances and its totals to
+// the last decimal of the local currency (two, or three as a dinar firm's), and its print of the
+// final balances reads them as the window shows them.
+TEST_F(AccountsListTest, BalancesShowAndPrintInTheCompanysDecimals)
+{
+    db().execute(s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd) VALUES (1, '2026-04-01', 1)"));
+    db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) VALUES "
+                   "(1, 11, 1, 70.126, 70.126), (1, 12, 2, 70.126, 70.126)"));
+    db().execute(s("UPDATE Facmast SET MS_LBAL = 300.126 WHERE MS_NUM = 11"));
+    const struct
+    {
+        int decimals;
+        const char *balance, *totalDebit, *totalCredit;
+    } companies[] = {{2, "70.13", "310.13", "-50.00"}, {3, "70.126", "310.126", "-50.000"}};
+    for (const auto &company : companies) {
+        SCOPED_TRACE(company.decimals);
+        db().execute(s("UPDATE CurTypes SET Cur_Frctn = :d WHERE Cur_Code = 1"),
+                     {{s("d"), company.decimals}});
+        Core::CompanyOpening::loadCompanyOptions(*dm1f, *dm);
+        ASSERT_EQ(dm->LocalDecimals, company.decimals);
+        auto *window = new TAcmastlist;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setTag(0);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        Platform::DataGrid *grid = window->wwDBGrid1;
+        ASSERT_TRUE(dm->QAcMastL.locate(s("MS_NUM"), 11));
+        const QModelIndex cell = grid->model()->index(dm->QAcMastL.recNo() - 1,
+                                                      grid->columnOfField(s("LDbtBal")));
+        EXPECT_EQ(cell.data().toString(), s(company.balance));
+        EXPECT_EQ(window->EdLDbt->text(), s(company.totalDebit));
+        EXPECT_EQ(window->EdLCrd->text(), s(company.totalCredit));
+
+        Platform::Report report = Platform::Report::fromTemplate(s("AccLastBalAll"));
+        report.setDataset(s("FrDbQAcMastL"), &dm->QAcMastL);
+        for (const char *variable : {"RepTitle", "CurOp", "FlwNum", "FlwDesc", "FlwLabel"})
+            report.setVariable(QString::fromLatin1(variable), s("x"));
+        report.setVariable(s("FlwOp"), false);
+        Core::set_report_optn(report, dm1f->TGroupOptions);
+        TestSupport::expectPrintedAsShown(report.prepare().page(0),
+                                          {{cell.data().toString(), grid}});
+        window->close();
+    }
 }

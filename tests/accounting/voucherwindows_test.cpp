@@ -6,10 +6,12 @@
 #include "admin/menuwindows.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/columnswhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
+#include "core/companyopening.h"
 #include "core/reportoptions.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -1010,6 +1012,42 @@ TEST_P(ChequeAmountsShown, InEveryListOfCheques)
     const std::string each = company.fraction;
     EXPECT_EQ(shown(*instalments->wwDBGrid1, "Ch_Amnt1"), each + " | " + each + " | " + each);
     instalments->close();
+}
+
+// A receipt typed and saved in a company opened as the program opens it (its local currency of
+// two decimals, or of three as a dinar firm's) prints its cash, its cheques and its totals as
+// the window shows them, to the last decimal of the currency.
+TEST_P(ChequeAmountsShown, TheReceiptPrintsItsAmountsAsTheWindowShowsThem)
+{
+    const ChequeAmountsCase &company = GetParam();
+    db().execute(s("UPDATE CurTypes SET Cur_Frctn = :d WHERE Cur_Code = 1"),
+                 {{s("d"), company.decimals}});
+    Core::CompanyOpening::loadCompanyOptions(*dm1f, *dm);
+    ASSERT_EQ(dm->LocalDecimals, company.decimals);
+    dm->fbills.close();
+    dm->Checks.close();
+
+    auto *voucher = show(new TSndfrm, 57);
+    m_messages.clear();   // the fixed-account notice of a type without vouchers
+    typeReceipt(*voucher, {1137.25, 1000.0});
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(shown(*voucher->wwDBGrid1, "Ch_Amnt1"),
+              std::string(company.thousand) + " | " + company.fraction);
+    std::vector<TestSupport::ShownText> texts;
+    for (const char *total : {"LCash1", "DBEdit7", "DBEdit10"}) {
+        auto *label = voucher->findChild<QLabel *>(s(total));
+        ASSERT_NE(label, nullptr) << total;
+        texts.push_back({label->text(), label});
+    }
+    for (const char *cheque : {company.thousand, company.fraction})
+        texts.push_back({s(cheque), voucher->wwDBGrid1});
+    Platform::Report report = voucher->voucher().printReport();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Core::set_report_optn(report, dm1f->TGroupOptions);
+    TestSupport::expectPrintedAsShown(report.prepare().page(0), texts);
+    voucher->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, ChequeAmountsShown,

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/field.h"
 #include "platform/paths.h"
+#include "platform/report/report.h"
 #include "tests/support/companytest.h"
 
 #include <QDir>
@@ -110,6 +111,11 @@ TEST_F(DataModulesTest, OpeningCopiesTheOptionsWithTheirRules)
     EXPECT_EQ(dm->PriceDecimals, 4);
     EXPECT_EQ(dm->DefCurDecimals, 3);
     EXPECT_EQ(dm->LocalDecimals, 2);
+    // Every layout prints money by name in these decimals: local amounts in the local
+    // currency's, the foreign currency's in its own, prices in the price decimals.
+    EXPECT_EQ(Platform::Report::resolvedFormat(s("localamount")), s("##,###,###,##0.00"));
+    EXPECT_EQ(Platform::Report::resolvedFormat(s("currencyamount")), s("##,###,###,##0.000"));
+    EXPECT_EQ(Platform::Report::resolvedFormat(s("price")), s("##,###,###,##0.0000##"));
     EXPECT_TRUE(dm->UseSubStores);
     EXPECT_EQ(dm->NoUpdateBefore, QDate(2026, 3, 1));
     // The first company was made this year, whose books it keeps.

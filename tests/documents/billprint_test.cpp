@@ -372,16 +372,22 @@ TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
 {
     const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
     const QString dish = s("كباب حلبي بالكرز مع حمص وتبولة وخبز محمص بالزعتر");
+    dm->LocalDecimals = 3;
+    dm->PriceDecimals = 3;
+    dm->showMoneyInPrints();
+    dm->fbills.close();
+    dm->fborder.close();
     startLongBill(name, dish);
     for (const char *layout : {"frBillP7rariah", "frBillPrintSmall"}) {
         SCOPED_TRACE(layout);
         printLongBill(layout, "Fborder", &dm->fborder,
                       {{"title", s("فاتورة مبيعات آجلة")}, {"orgarb", s("أصــل")},
-                       {"pay", s("آجل")}, {"LocFrctn", 3}, {"ItemsCount", 2},
+                       {"pay", s("آجل")}, {"ItemsCount", 2},
                        {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
                        {"GrsnName", name}},
-                      // The price as it is kept, its third decimal too.
-                      {"4,647,311.741", "1234.567", "987654.321", "2469135.80"});
+                      // The price as it is kept, its third decimal too, and the line's
+                      // amount in the company's three.
+                      {"4,647,311.741", "1234.567", "987,654.321", "2,469,135.803"});
     }
 }
 
@@ -396,6 +402,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     // A company of three decimals: the lines show and print prices and amounts with three.
     dm->LocalDecimals = 3;
     dm->PriceDecimals = 3;
+    dm->showMoneyInPrints();
     dm->fbills.close();
     dm->fborder.close();
     startLongBill(name, dish);
@@ -441,6 +448,9 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     discount.push_back("987,654.321");
     std::vector<const char *> discountA5 = a5;
     discountA5.push_back("987,654.321");
+    // The expense's amount, its sum before VAT and the total, in the company's three decimals.
+    const std::vector<const char *> expenses3 = {"1,234,567.890", "3,688,342.652",
+                                                 "4,647,311.741"};
     const std::vector<Case> cases = {
         {"BillPrint", Route::Bill, {}, a4},
         {"BillPrintB", Route::Bill, {false, 0, false, false, true, true}, a4},
@@ -456,13 +466,13 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintA5BD", Route::Bill, {false, 0, true, true, true, false}, discountA5},
         {"BillPrintA5Rudan", Route::Bill, {true, 0, true, false, false, false}, a5},
         {"BillPrintGoldA5", Route::Bill, {true, 5, true, false, false, false}, a5},
-        {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
-        {"TamkoBill3", Route::RestaurantInEnglish, {}, a5, "T1", "Pay3", 102},
+        {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay", 102},
+        {"TamkoBill3", Route::RestaurantInEnglish, {}, a5, "T1", "Pay", 102},
         {"BillPrintPetrol", Route::FuelStation, {},   // litres with two decimals
          {"1234.57", "864,197.531", "1,333,636.063", "2,160,493.828", "4,215,248.745",
           "4,647,311.741"}},
-        {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
-        {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
+        {"ExpBillPrintA5", Route::Expenses, {}, expenses3},
+        {"ExpBillPrint", Route::Expenses, {}, expenses3},
     };
     const bool itemSizes = dm->SnfUseSize;
     const int workType = dm->WorkType;
@@ -503,7 +513,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
             report, c.layout,
             {{"title", s("فاتورة مبيعات آجلة")}, {"titleng", s("Credit sales bill")},
              {"orgarb", s("أصــل")}, {"orgeng", s("Original")}, {"pay", s("آجل")},
-             {"curncy", s("دينار أردني")}, {"LocFrctn", 3}, {"ItemsCount", 2},
+             {"curncy", s("دينار أردني")}, {"ItemsCount", 2},
              {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
              {"GrsnName", name}, {"PrintBal", 1}, {"BilBal", s("4,647,311.741")}},
             c.figures);

@@ -4,6 +4,7 @@
 #include "reports/tinvsumf.h"
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
+#include "core/companyopening.h"
 #include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "core/tfrmpreview.h"
@@ -11,6 +12,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include <QComboBox>
@@ -177,6 +179,45 @@ TEST_F(TInvSumFTest, InOutTotalsShowPrintAndFilter)
     window.periodLeft();
     EXPECT_EQ(window.EdInQnt->text(), s("0.000"));
     EXPECT_EQ(window.EdOutQnt->text(), s("15.000"));
+    window.close();
+}
+
+// A firm whose currency keeps three decimals (a dinar), opened as the program opens it: the in
+// and out totals show their amounts to the third decimal, and the printed report reads them as
+// the window shows them, each row's amounts and their sums, never cut to two decimals.
+TEST_F(TInvSumFTest, InOutTotalsPrintAsShownInACompanyOfThreeDecimals)
+{
+    db().execute(s("UPDATE CurTypes SET Cur_Frctn = 3 WHERE Cur_Code = 1"));
+    // 12 sold at 3.2505: 39.006 of the 249.006 sold.
+    db().execute(s("UPDATE Fborder SET Or_prc11 = 3.2505 WHERE Or_qnt = 12"));
+    Core::CompanyOpening::loadCompanyOptions(*dm1f, *dm);
+    ASSERT_EQ(dm->LocalDecimals, 3);
+    TInvSumF window;
+    window.setTag(1);
+    window.setWindowTitle(s("مجموع وارد وصادر "));
+    window.show();
+    QTest::qWait(20);
+    Platform::DataGrid *grid = window.currentGrid();
+    ASSERT_NE(grid, nullptr);
+    std::vector<TestSupport::ShownText> shown;
+    for (const char *field : {"WTot", "STot"}) {
+        const int column = grid->columnOfField(s(field));
+        ASSERT_GE(column, 0) << field;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString cell = grid->model()->index(row, column).data().toString();
+            if (!cell.isEmpty())
+                shown.push_back({cell, grid});
+        }
+    }
+    ASSERT_FALSE(shown.empty());
+    for (const TestSupport::ShownText &cell : shown)
+        EXPECT_EQ(cell.text.section(QLatin1Char('.'), 1).size(), 3) << cell.text.toStdString();
+    EXPECT_EQ(window.EdOutTot->text(), s("249.006"));
+    shown.push_back({window.EdOutTot->text(), window.EdOutTot});
+    std::optional<Platform::Report> report = window.makeReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->name(), s("InvTranSum"));
+    TestSupport::expectPrintedAsShown(prepared(*report).page(0), shown);
     window.close();
 }
 

@@ -1,8 +1,9 @@
-// Every report layout the program ships, printed with rows whose every field has a value (dates,
-// times, amounts in the company's two decimals, negatives, long Arabic names) and read back as
-// the page draws it: no Latin letters but those of the layout's own bilingual captions (no
-// English word the program writes, no letters of a format that was not understood), no figure
-// with more decimals than it keeps, no amount printed without its format, one way of writing a
+// Every report layout the program ships, printed for a company of two decimals and for one of
+// three with rows whose every field has a value (dates, times, amounts, prices, negatives, long
+// Arabic names) and read back as the page draws it: no Latin letters but those of the layout's
+// own bilingual captions (no English word the program writes, no letters of a format that was
+// not understood), no figure with more decimals than it keeps, every amount of money in its
+// company's decimals and every price in at least the price decimals, one way of writing a
 // negative (the minus in front, "-41.80") and every caption whole.
 
 #include "platform/report/report.h"
@@ -40,30 +41,70 @@ QString s(const char *text)
 }
 
 // What a field holds, as the page prints it: text, an amount of money (kept in the company's
-// two decimals), a code or count, a quantity (kept in three decimals), a rate, price or
-// percentage (kept finer), a date or a time of day.
-enum class Kind { Text, Amount, Whole, Quantity, Rate, Date, Time };
+// decimals), a code or count, a quantity (kept in three decimals), a price (in the price
+// decimals, or finer where it is kept finer), a rate or percentage (kept finer), a date or a
+// time of day.
+enum class Kind { Text, Amount, Whole, Quantity, Price, Rate, Date, Time };
 
-// The decimals a figure of `kind` keeps.
-int keptDecimals(Kind kind)
+// A company whose layouts are printed: the decimals of its local currency and of its prices,
+// which its opening gives the report engine as the patterns of the named formats (the foreign
+// currency's amounts here in the local decimals too). The two differ, so that a price printed
+// as an amount, or an amount as a price, shows.
+struct Company
 {
-    return kind == Kind::Quantity ? 3 : kind == Kind::Rate ? 6 : kind == Kind::Amount ? 2 : 0;
+    int amountDecimals;
+    int priceDecimals;
+};
+
+// The named formats as the opening of `company` sets them.
+void openCompany(const Company &company)
+{
+    const QString grouped = QStringLiteral("##,###,###,##0.");
+    const QString amount = grouped + QString(company.amountDecimals, QLatin1Char('0'));
+    Report::setNamedFormat(QStringLiteral("localamount"), amount);
+    Report::setNamedFormat(QStringLiteral("currencyamount"), amount);
+    Report::setNamedFormat(QStringLiteral("price"),
+                           grouped + QString(company.priceDecimals, QLatin1Char('0'))
+                               + QString(6 - company.priceDecimals, QLatin1Char('#')));
+}
+
+// The decimals a figure of `kind` keeps in `company`.
+int keptDecimals(Kind kind, const Company &company)
+{
+    switch (kind) {
+    case Kind::Quantity:
+        return 3;
+    case Kind::Price:
+    case Kind::Rate:
+        return 6;
+    case Kind::Amount:
+        return company.amountDecimals;
+    default:
+        return 0;
+    }
 }
 
 // What a number column of the books holds, by its name: most are amounts of money; numbers of
 // documents, accounts and items, quantities and rates are named so.
 Kind numberKind(const QString &column)
 {
-    // Quantities, item balances, measures and days (of leave or reward) may have fractions.
+    // Quantities, item balances, measures, days (of leave or reward) and hours may have
+    // fractions; the quantities of a list's items stand in columns by the item's place.
     static const QRegularExpression quantity(QStringLiteral(
         "qnt|qty|wared|sader|offer|dlvry|^or_bill$|width|height|lenght|^m_lbal$|^m_bbal$|"
-        "^lbal$|^bbal$|^m_min$|^m_max$|snfbal|^m_sbill$|^m_pbill$|^m_wtot$|^m_stot$|^wa_hol$|^wa_mka$"),
+        "^lbal$|^bbal$|^m_min$|^m_max$|snfbal|^m_sbill$|^m_pbill$|^m_wtot$|^m_stot$|^wa_hol$|"
+        "^wa_mka$|hr$|^item\\d$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression code(QStringLiteral(
         "(num|no|acno|acnext|flw|_bill|cntr|rcrd\\d?|serno|_year|_mon|days|kham|sanf|proj)$"),
         QRegularExpression::CaseInsensitiveOption);
+    // A currency's rate is named like a price ("Bl_CurPrice").
     static const QRegularExpression rate(QStringLiteral(
-        "prc|price|rate|cost|pc$|pcent|cal$|share|lprpr|minpur|hrday|descnt"),
+        "cur_?pri?ce?|rate|pc$|pcent|cal$|share|hrday|descnt"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A price list's discount and its amount off a price are prices.
+    static const QRegularExpression price(QStringLiteral(
+        "prc|price|cost|lprpr|slpr|salpr|minpur|maxpur|minsal|maxsal|^discount$|^ramnt$"),
         QRegularExpression::CaseInsensitiveOption);
     if (quantity.match(column).hasMatch())
         return Kind::Quantity;
@@ -71,6 +112,8 @@ Kind numberKind(const QString &column)
         return Kind::Whole;
     if (rate.match(column).hasMatch())
         return Kind::Rate;
+    if (price.match(column).hasMatch())
+        return Kind::Price;
     return Kind::Amount;
 }
 
@@ -100,11 +143,14 @@ QHash<QString, Kind> schemaKinds()
     return kinds;
 }
 
-// The kind a format prints: a number format, a time ("hh:nn") or a date.
+// The kind a format prints: a number format (a pattern, or money by name), a time ("hh:nn") or
+// a date.
 std::optional<Kind> kindOfFormat(const QString &format)
 {
     if (format.isEmpty())
         return std::nullopt;
+    if (Report::resolvedFormat(format) != format)
+        return Kind::Amount;
     // A percentage or a coefficient: a few places, its decimals shown only when there are any
     // ("##0.##").
     static const QRegularExpression percentage(QStringLiteral("^[#0]{1,3}\\.#+$"));
@@ -129,6 +175,7 @@ QVariant valueOf(Kind kind, int row)
     case Kind::Amount:
     case Kind::Quantity:
         return row == 0 ? -98765.4 : 1234.5;
+    case Kind::Price:
     case Kind::Rate:
         return row == 0 ? 3.75 : 0.5;
     case Kind::Whole:
@@ -148,6 +195,7 @@ QString sqlType(Kind kind)
     switch (kind) {
     case Kind::Amount:
     case Kind::Quantity:
+    case Kind::Price:
     case Kind::Rate:
         return QStringLiteral("REAL");
     case Kind::Whole:
@@ -210,6 +258,19 @@ protected:
                     add(object.text, object.format);
             }
         add(layout.scriptText, QString());
+        // Columns named like amounts that hold something else in one report: the distribution
+        // of gas by shares holds whole quantities, and the income-tax table prints its amounts
+        // as its own window shows them ("00.00").
+        static const struct { const char *layout, *dataset, *field; Kind kind; } otherwise[] = {
+            {"SalesDbtAnNew", "qsalesdbt", "SalesAm", Kind::Whole},
+            {"SalesDbtAnNew", "qsalesdbt", "JarSales", Kind::Whole},
+            {"frQWTaxTable", "tax_calc", nullptr, Kind::Rate},
+        };
+        for (const auto &column : otherwise)
+            if (layout.name == QLatin1String(column.layout) && fields.count(s(column.dataset)))
+                for (auto &[field, kind] : fields[s(column.dataset)])
+                    if (!column.field || field == QLatin1String(column.field))
+                        kind = column.kind;
         return fields;
     }
 
@@ -335,16 +396,20 @@ bool breaksAWord(const ReportItem &item)
 
 // What the objects of a layout print: the names of its captions (text objects that print no
 // expression), and for the others the decimals their figures keep, whether they print amounts
-// of money only, and the Latin words the layout itself writes around them.
+// of money only and may print them without a format, whether they print only amounts or only
+// prices, and the Latin words the layout itself writes around them.
 struct Objects
 {
+    Company company;
     std::set<QString> captions;
     QHash<QString, int> decimals;
     QHash<QString, bool> money;
+    QHash<QString, std::optional<Kind>> prints;   // Amount or Price, or nothing of one kind
     QHash<QString, QString> literal;
 
     Objects(const ReportTemplate &layout,
-            const std::map<QString, std::map<QString, Kind>> &fields)
+            const std::map<QString, std::map<QString, Kind>> &fields, const Company &company)
+        : company(company)
     {
         std::set<QString> computed;
         static const QRegularExpression named(QStringLiteral("\\b(\\w+)\\.(\\w+)\\b"));
@@ -362,6 +427,7 @@ struct Objects
                     computed.insert(object.name);
                     int kept = -1;
                     bool amounts = !object.text.contains(QLatin1String("* 100"));
+                    std::set<Kind> kinds;
                     for (auto m = named.globalMatch(object.text); m.hasNext();) {
                         const auto match = m.next();
                         const auto dataset = fields.find(match.captured(1).toLower());
@@ -371,14 +437,24 @@ struct Objects
                         if (field == dataset->second.end() || field->second == Kind::Text
                             || field->second == Kind::Date || field->second == Kind::Time)
                             continue;
-                        kept = std::max(kept, keptDecimals(field->second));
+                        kept = std::max(kept, keptDecimals(field->second, company));
                         amounts = amounts && field->second == Kind::Amount;
+                        kinds.insert(field->second);
                     }
                     // An object the layout names a quantity prints one, whatever its column.
                     if (object.name.contains(QLatin1String("Qnt"))) {
-                        kept = std::max(kept, keptDecimals(Kind::Quantity));
+                        kept = std::max(kept, keptDecimals(Kind::Quantity, company));
                         amounts = false;
+                        kinds.insert(Kind::Quantity);
                     }
+                    std::optional<Kind> alone;
+                    if (kinds.size() == 1 && !object.text.contains(QLatin1String("* 100"))
+                        && (*kinds.begin() == Kind::Amount || *kinds.begin() == Kind::Price))
+                        alone = *kinds.begin();
+                    // An object of one name in several bands prints one kind only if all do.
+                    const bool differs =
+                        prints.contains(object.name) && prints.value(object.name) != alone;
+                    prints.insert(object.name, differs ? std::nullopt : alone);
                     // A format that gives an amount its decimals only when it has any writes it
                     // as a plain figure would.
                     const int point = int(object.format.indexOf(QLatin1Char('.')));
@@ -386,7 +462,7 @@ struct Objects
                         && (object.format.isEmpty()
                             || (point >= 0 && object.format.mid(point + 1).startsWith(QLatin1Char('#'))));
                     decimals[object.name] = std::max(decimals.value(object.name, -1),
-                                                     kept < 0 ? 2 : kept);
+                                                     kept < 0 ? company.amountDecimals : kept);
                     money[object.name] = money.value(object.name, true) && kept >= 0 && amounts;
                 }
         for (const QString &name : computed)
@@ -418,11 +494,26 @@ QList<Finding> findings(const ReportPage &page, const Objects &objects)
                 break;
             }
         }
-        const int kept = objects.decimals.value(item.name, 2);
+        const int kept = objects.decimals.value(item.name, objects.company.amountDecimals);
         const bool money = objects.money.value(item.name, false);
+        const std::optional<Kind> only = objects.prints.value(item.name);
         for (auto match = figure.globalMatch(plain); match.hasNext();) {
             const auto m = match.next();
             const int decimals = int(m.captured(2).size());
+            // Money shows to the last unit of the company's currency, prices in at least the
+            // price decimals.
+            if (only == Kind::Amount && decimals != objects.company.amountDecimals)
+                found.append({item.name, QStringLiteral("an amount in %1 decimals \"%2\" in a "
+                                                        "company of %3")
+                                             .arg(decimals)
+                                             .arg(plain)
+                                             .arg(objects.company.amountDecimals)});
+            else if (only == Kind::Price && decimals < objects.company.priceDecimals)
+                found.append({item.name, QStringLiteral("a price in %1 decimals \"%2\" in a "
+                                                        "company of %3")
+                                             .arg(decimals)
+                                             .arg(plain)
+                                             .arg(objects.company.priceDecimals)});
             if (decimals > kept)
                 found.append({item.name, QStringLiteral("%1 decimals in \"%2\"")
                                              .arg(decimals).arg(plain)});
@@ -468,17 +559,24 @@ dataset Rows all
 page Main size=A4 margins=20,20,20,20 direction=rtl
 band Data type=masterdata dataset=Rows height=24
   text Amount left=0 top=0 width=200 height=24 text="[Rows.WR_BASAM]"
+  text Price left=0 top=0 width=200 height=24 text="[Rows.M_slpr1]" format="price"
   text Caption left=300 top=0 width=40 height=24 text="م.استقطاعات" size=8
 )"));
-    const Objects objects(layout, fieldsOf(layout));
+    // A company of three decimals whose prices show two.
+    const Objects objects(layout, fieldsOf(layout), Company{3, 2});
     const struct { const char *object; QString printed; const char *fault; } cases[] = {
         {"Amount", s("08:MM"), "Latin"},
         {"Amount", s("0.416666666666667"), "decimals"},
         {"Amount", s("-1234.5"), "without its format"},
         {"Amount", s("الرصيد -287"), "negative"},
-        {"Amount", s("(1,234.50)"), "negative"},
-        {"Amount", isolatedFigure(s("-1,234.50")), ""},
-        {"Amount", s("الرصيد ") + isolatedFigure(s("-287.00")), ""},
+        {"Amount", s("(1,234.500)"), "negative"},
+        {"Amount", isolatedFigure(s("-1,234.50")), "an amount in 2 decimals"},
+        {"Amount", isolatedFigure(s("-1,234")), "an amount in 0 decimals"},
+        {"Amount", isolatedFigure(s("-1,234.500")), ""},
+        {"Amount", s("الرصيد ") + isolatedFigure(s("-287.000")), ""},
+        {"Price", s("3.7"), "a price in 1 decimals"},
+        {"Price", s("3.75"), ""},
+        {"Price", s("1,234.5675"), ""},
         {"Caption", s("م.استقطاعات"), "caption"},
     };
     for (const auto &c : cases) {
@@ -511,27 +609,38 @@ TEST_F(EveryLayout, PrintsEveryFieldAsTheProgramWritesIt)
     layouts.removeIf([](const QString &name) { return name.contains(QLatin1Char('.'))
                                                       || name == QLatin1String("CMakeLists"); });
     ASSERT_GT(layouts.size(), 200);
+    // The rows printed are the test's own: their tables need not wait for the disk.
+    exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    // A firm in a currency of two decimals whose prices show three, and a firm in a currency of
+    // three (a dinar) whose prices show two.
+    const Company companies[] = {{2, 3}, {3, 2}};
     QStringList all;
-    for (const QString &name : layouts) {
-        SCOPED_TRACE(name.toStdString());
-        PreparedReport pages;
-        try {
-            pages = print(name);
-        } catch (const AppError &error) {
-            ADD_FAILURE() << "does not print: " << error.userMessage().toStdString();
-            continue;
+    for (const Company &company : companies) {
+        openCompany(company);
+        for (const QString &name : layouts) {
+            SCOPED_TRACE(name.toStdString());
+            PreparedReport pages;
+            try {
+                pages = print(name);
+            } catch (const AppError &error) {
+                ADD_FAILURE() << "does not print: " << error.userMessage().toStdString();
+                continue;
+            }
+            ASSERT_GE(pages.pageCount(), 1);
+            const ReportTemplate layout = Report::fromTemplate(name).layout();
+            const Objects objects(layout, fieldsOf(layout), company);
+            std::set<QString> seen;
+            for (int page = 0; page < std::min(pages.pageCount(), 2); ++page)
+                for (const Finding &finding : findings(pages.page(page), objects))
+                    if (seen.insert(finding.object + finding.what).second)
+                        all << QStringLiteral("%1 (%2 decimals) %3: %4")
+                                   .arg(name)
+                                   .arg(company.amountDecimals)
+                                   .arg(finding.object, finding.what);
+            m_tables.clear();
         }
-        ASSERT_GE(pages.pageCount(), 1);
-        const ReportTemplate layout = Report::fromTemplate(name).layout();
-        const Objects objects(layout, fieldsOf(layout));
-        std::set<QString> seen;
-        for (int page = 0; page < std::min(pages.pageCount(), 2); ++page)
-            for (const Finding &finding : findings(pages.page(page), objects))
-                if (seen.insert(finding.object + finding.what).second)
-                    all << name + QStringLiteral(" ") + finding.object + QStringLiteral(": ")
-                            + finding.what;
-        m_tables.clear();
     }
+    Report::clearNamedFormats();
     EXPECT_TRUE(all.isEmpty()) << all.size() << " findings:\n"
                                << all.join(QLatin1Char('\n')).toStdString();
 }

@@ -123,6 +123,72 @@ TEST_F(ReportTest, PrintsAFieldInTheFormatTheScreenShowsItIn)
     }
 }
 
+// A layout printing money by name (format=localamount, currencyamount, price) prints it in the
+// pattern the open company set for the name: the same layout in a firm of two decimals and in
+// one of three. A name never set stands for two decimals; a name is read without regard to
+// case, also when a script sets it; the prepared page keeps the pattern itself, so that a saved
+// report and its exports read the same in another company; a field the window shows in a format
+// of its own prints in that format.
+TEST_F(ReportTest, PrintsMoneyByNameInTheOpenCompanysDecimals)
+{
+    const char *const layout = R"(
+report Money
+dataset Lines all
+page Main size=A5 margins=20,20,20,20 direction=rtl
+band Rows type=masterdata dataset=Lines height=20
+  text Local left=400 top=0 width=100 height=20 text="[Lines.Amount]" format="localamount"
+  text Foreign left=300 top=0 width=100 height=20 text="[Lines.Amount]" format="CurrencyAmount"
+  text Price left=200 top=0 width=100 height=20 text="[Lines.Amount]" format="price"
+  text Set left=100 top=0 width=100 height=20 text="[Lines.Amount]"
+  script
+    Set.Format := 'LocalAmount'
+  end
+band Total type=summary height=20
+  text Sum left=400 top=0 width=100 height=20 text="[SUM([Lines.Amount])]" format="localamount"
+)";
+    struct Company
+    {
+        const char *local, *foreign, *price;   // the patterns set, none when null
+        const char *row;                       // the first row as printed
+        const char *sum;
+    };
+    const Company companies[] = {
+        {nullptr, nullptr, nullptr, "1,234.50  1,234.50  1,234.50  1,234.50", "1,229.25"},
+        {"##,###,###,##0.000", "##,###,###,##0.00", "##,###,###,##0.00####",
+         "1,234.500  1,234.50  1,234.50  1,234.500", "1,229.250"},
+        {"##,###,###,##0.00", "##,###,###,##0.000", "##,###,###,##0.000###",
+         "1,234.50  1,234.500  1,234.500  1,234.50", "1,229.25"},
+    };
+    m_lines.first();
+    for (const Company &company : companies) {
+        SCOPED_TRACE(company.row);
+        Report::clearNamedFormats();
+        for (const auto &[name, pattern] : {std::pair{"localamount", company.local},
+                                            {"currencyamount", company.foreign},
+                                            {"price", company.price}})
+            if (pattern)
+                Report::setNamedFormat(QString::fromLatin1(name), QString::fromLatin1(pattern));
+        Report report(TemplateParser::parse(QString::fromUtf8(layout)));
+        report.setDataset(QStringLiteral("Lines"), &m_lines);
+        const PreparedReport pages = report.prepare();
+        const QStringList lines = pages.text().split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.first(), QString::fromLatin1(company.row));
+        EXPECT_EQ(lines.at(3), QString::fromLatin1(company.sum));
+        for (const ReportItem &item : pages.page(0).items)
+            EXPECT_TRUE(item.format.startsWith(QLatin1Char('#'))) << item.format.toStdString();
+    }
+    // The screen's own format wins over the layout's name; the company's stays for the others.
+    m_lines.field(QStringLiteral("Amount")).setDisplayFormat(QStringLiteral("0.0"));
+    Report report(TemplateParser::parse(QString::fromUtf8(layout)));
+    report.setDataset(QStringLiteral("Lines"), &m_lines);
+    report.printAsShown(QStringLiteral("Lines"));
+    EXPECT_TRUE(report.prepare().text().startsWith(
+        QStringLiteral("1234.5  1234.5  1234.5  1,234.50\n")));
+    m_lines.field(QStringLiteral("Amount")).setDisplayFormat(QString());
+    Report::clearNamedFormats();
+}
+
 // A date and a time printed in the formats the screen shows them in: the screen writes its
 // patterns as the fields do ("dd/MM/yyyy", "HH:mm": M the month, m the minute), which the page
 // reads in its own letters, so that a time never prints the month's letters ("08:MM").
