@@ -786,15 +786,12 @@ void TAcFinalF::setColumns(int page)
     Platform::DataGrid *grid = Grids[page];
     grid->setColumns(fields);
     // A column is at least as wide as its title (each line of it) and the title's margins.
-    const QFontMetrics titleMetrics = grid->horizontalHeader()->fontMetrics();
-    const int titleMargins =
-        2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid) + 8;
     for (const Column &column : columns) {
         grid->setColumnTitle(s(column.field), s(column.title));
-        const QString lines = s(column.title).replace(QLatin1Char('~'), QLatin1Char('\n'));
         grid->setColumnWidth(s(column.field),
-                             std::max(column.width, titleMetrics.size(0, lines).width()
-                                                        + titleMargins));
+                             std::max(column.width, Platform::titleWidthNeeded(
+                                                        *grid, grid->columnOfField(
+                                                                   s(column.field)))));
     }
     if (page == FinalAccounts::Trading || page == FinalAccounts::ProfitLoss) {
         grid->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
