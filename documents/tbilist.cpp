@@ -23,6 +23,7 @@
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/windowroom.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -54,6 +55,9 @@ QString s(const char *text)
 }
 
 using Platform::named;
+
+// The widest a column of the list grows to show its rows' texts (names, notes).
+constexpr int ListTextsWidest = 200;
 
 QString accountText(double account)
 {
@@ -540,10 +544,17 @@ void Tbilist::applyLayout()
     for (const Documents::BillListColumn &column : layout.columns)
         fields.append(column.field);
     wwDBGrid1->setColumns(fields);
-    for (const Documents::BillListColumn &column : layout.columns)
+    // Each column as wide as its title, then as its rows' texts: a figure's column is no wider
+    // than its figures, so that the year and the columns after it show on a 1280-pixel screen.
+    // The account's name and the notes take up to 200 pixels; a longer one shows whole as its
+    // cell's tooltip.
+    for (const Documents::BillListColumn &column : layout.columns) {
         wwDBGrid1->setColumnTitle(column.field, column.title);
-    wwDBGrid1->setColumnWidth(s("Bl_name"), 200);
-    wwDBGrid1->setColumnWidth(s("blnote"), 200);
+        wwDBGrid1->setColumnWidth(
+            column.field, Platform::titleWidthNeeded(*wwDBGrid1,
+                                                     wwDBGrid1->columnOfField(column.field)));
+    }
+    Platform::widenColumnsToRows(*wwDBGrid1, ListTextsWidest);
     GroupBox19->setVisible(layout.profit);
     if (!layout.netLabel.isEmpty())
         Label1->setText(layout.netLabel);

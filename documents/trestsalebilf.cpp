@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -43,6 +44,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TRestSaleBilF *RestSaleBilF = nullptr;
 
@@ -64,6 +67,13 @@ QString tableStyle(Documents::TableState state)
 // Ten tables a row (twelve rows for the 120), so that the map and the document share a 1280
 // pixel screen.
 constexpr int MapColumns = 10;
+// A table's place on the map, and the gaps between the tables.
+constexpr int MapTableWidth = 26;
+constexpr int MapTableHeight = 22;
+constexpr int MapTableGap = 2;
+// The rows of tables in sight at once: a larger hall scrolls its map, and its tables never take
+// the dishes' room.
+constexpr int MapRowsShown = 3;
 // The map's column: its tables with their gaps and the room of a scroll bar.
 constexpr int MapColumnWidth = MapColumns * 28 + 24;
 // The menu's groups: two buttons a row across the column's box, a few one-line rows shown.
@@ -239,29 +249,48 @@ void TRestSaleBilF::buildRestaurant()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto *map = new QGroupBox(s("الصالات والطاولات"), left);
     map->setObjectName(s("GroupBox3Map"));
+    // The tables take the box's whole width, with the room of their scroll bar; the tabs and
+    // the legend keep their margins.
+    constexpr int mapMargin = 4;
     auto *mapLayout = new QVBoxLayout(map);
-    mapLayout->setContentsMargins(4, 4, 4, 4);
+    mapLayout->setContentsMargins(0, mapMargin, 0, mapMargin);
     mapLayout->setSpacing(3);
     HallTabs = new QTabBar(map);
     HallTabs->setObjectName(s("PageControl2Halls"));
     HallTabs->setExpanding(false);
     HallTabs->setDrawBase(false);
-    mapLayout->addWidget(HallTabs);
-    auto *tables = new QGridLayout;
-    tables->setSpacing(2);
+    auto *hallsRow = new QHBoxLayout;
+    hallsRow->setContentsMargins(mapMargin, 0, mapMargin, 0);
+    hallsRow->addWidget(HallTabs);
+    mapLayout->addLayout(hallsRow);
+    m_mapTables = new QScrollArea(map);
+    m_mapTables->setObjectName(s("PanelTables"));
+    m_mapTables->setFrameShape(QFrame::NoFrame);
+    m_mapTables->setWidgetResizable(true);
+    m_mapTables->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mapTables->setFocusPolicy(Qt::NoFocus);
+    m_mapTables->verticalScrollBar()->setSingleStep(MapTableHeight + MapTableGap);
+    auto *tablesPanel = new QWidget(m_mapTables);
+    auto *tables = new QGridLayout(tablesPanel);
+    tables->setContentsMargins(0, 0, 0, 0);
+    tables->setHorizontalSpacing(1);
+    tables->setVerticalSpacing(MapTableGap);
     for (int n = 1; n <= Documents::MapTableCount; ++n) {
-        auto *label = new QLabel(map);
+        auto *label = new QLabel(tablesPanel);
         label->setObjectName(s("Label") + QString::number(n));
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedSize(26, 22);
+        label->setFixedSize(MapTableWidth, MapTableHeight);
         label->setVisible(false);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
         tables->addWidget(label, (n - 1) / MapColumns, (n - 1) % MapColumns);
         TableLabels.append(label);
     }
-    mapLayout->addLayout(tables);
+    tables->setRowStretch(tables->rowCount(), 1);
+    m_mapTables->setWidget(tablesPanel);
+    mapLayout->addWidget(m_mapTables);
     auto *legend = new QGridLayout;
+    legend->setContentsMargins(mapMargin, 0, mapMargin, 0);
     legend->setSpacing(2);
     const struct { const char *text; Documents::TableState state; } legends[] = {
         {"طاولة فارغة", Documents::TableFree}, {"طاولة محجوزة", Documents::TableBooked},
@@ -295,7 +324,13 @@ void TRestSaleBilF::buildRestaurant()
     GroupButtons->setExclusive(true);
     menuLayout->addWidget(m_groupsBox);
     ItemsGrid = buildItemsGrid(menu, "ItemsGrid", {s("رقم الصنف"), s("اسم الصنف")});
-    ItemsGrid->horizontalHeader()->setStretchLastSection(true);
+    // The number as wide as its title and figures (the title bar's own least width follows the
+    // font's widest glyph): the names take the rest of the row.
+    QHeaderView *dishTitles = ItemsGrid->horizontalHeader();
+    dishTitles->setMinimumSectionSize(
+        dishTitles->fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    dishTitles->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    dishTitles->setStretchLastSection(true);
     // The dishes keep their rows in sight however many tables the hall has: the column
     // scrolls rather than squeeze them.
     ItemsGrid->setMinimumHeight(ItemsGrid->horizontalHeader()->sizeHint().height()
@@ -574,17 +609,23 @@ void TRestSaleBilF::PageControl2Change()
         label->setVisible(false);
         label->setStyleSheet(tableStyle(Documents::TableFree));
     }
-    if (HallTabs->currentIndex() < 0)
+    if (HallTabs->currentIndex() < 0) {
+        m_mapTables->setFixedHeight(MapTableHeight);
         return;
+    }
     const int hall = HallTabs->tabData(HallTabs->currentIndex()).toInt();
     const QList<Documents::MapTable> tables = Documents::HallMap(hall);
-    for (int n = 0; n < tables.size() && n < TableLabels.size(); ++n) {
+    const int shown = std::min(int(tables.size()), int(TableLabels.size()));
+    for (int n = 0; n < shown; ++n) {
         QLabel *label = TableLabels.at(n);
         label->setText(tables.at(n).caption);
         label->setProperty("TableNumber", tables.at(n).number);
         label->setStyleSheet(tableStyle(tables.at(n).drawn));
         label->setVisible(true);
     }
+    // As many rows as the hall takes, up to the rows kept in sight.
+    const int rows = std::clamp((shown + MapColumns - 1) / MapColumns, 1, MapRowsShown);
+    m_mapTables->setFixedHeight(rows * MapTableHeight + (rows - 1) * MapTableGap);
 }
 
 // The map follows the document's hall (by its number).
@@ -837,12 +878,13 @@ void TRestSaleBilF::formButtonsUpdated(const QString &action)
     WaiterBox->setVisible(order);
     GroupBox7->setVisible(!order && dm.MinCharge);
     PayBox->setVisible(!order);
-    Label600->setVisible(order);
     const double consumed = any ? bill.field(s("BL_bill")).asFloat() : 0;
     Label600->setText(consumed > 0 ? s("فاتورة رقم ")
                                          + QString::number(Documents::BillNumberOfSerial(
                                                                qint64(consumed)), 'f', 0)
                                    : QString());
+    // Shown only with the bill that consumed the order: an empty line takes no room.
+    Label600->setVisible(order && consumed > 0);
     {
         const QScopedValueRollback<bool> updating(m_updatingPayment, true);
         ComboBox1->setCurrentIndex(any ? qBound(0, bill.field(s("Bl_HPay")).asInt(), 2) : 0);

@@ -76,6 +76,7 @@ private:
     bool isEditingDocument() const;
 
     QScrollArea *m_groupsBox = nullptr;    // the group buttons, scrolled past a few rows
+    QScrollArea *m_mapTables = nullptr;    // the hall's tables, scrolled past a few rows
     Documents::SourcePicks m_orderPicks;   // the order lines the bill pulled, until it is saved
     Core::TAcntKaed m_restaurantKaed;
     QString m_caption;

@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -70,6 +71,9 @@ QLineEdit *centredBox(QWidget *parent, const char *name)
     box->setAlignment(Qt::AlignCenter);
     return box;
 }
+
+// The least width of the count's item names, narrowed to leave its figures the room.
+constexpr int CountNamesLeast = 120;
 
 const char *const Captions[] = {"حسابات ختامية - جرد المخزون",
                                 "حسابات ختامية - التشغيل والمتاجرة",
@@ -232,8 +236,11 @@ void TAcFinalF::buildControls()
     BClose = addButton("BClose", "Esc", "خروج ");
     for (QPushButton *button : {BSave, BPrint, BExport, BClose})
         bottom->addWidget(button);
-    auto *currency = new QGroupBox(s("العملة"), this);
+    // The currency and the count carry their captions on their row, not above it: the bar is
+    // no taller than its buttons and the count keeps its rows with a sideways scroll bar.
+    auto *currency = new QGroupBox(this);
     auto *currencyLayout = new QHBoxLayout(currency);
+    currencyLayout->addWidget(new QLabel(s("العملة"), currency));
     RbLocal = named(new QRadioButton(s("عملة محلية"), currency), "RbLocal");
     RbForeign = named(new QRadioButton(s("تحديد"), currency), "RbForeign");
     RbLocal->setChecked(true);
@@ -250,8 +257,9 @@ void TAcFinalF::buildControls()
     currencyLayout->addWidget(new QLabel(s("سعر العملة"), currency));
     currencyLayout->addWidget(EdRate);
     bottom->addWidget(currency, 1);
-    auto *rows = new QGroupBox(s("العدد"), this);
+    auto *rows = new QGroupBox(this);
     auto *rowsLayout = new QHBoxLayout(rows);
+    rowsLayout->addWidget(new QLabel(s("العدد"), rows));
     EdCount = centredBox(rows, "EdCount");
     EdCount->setMaximumWidth(80);
     rowsLayout->addWidget(EdCount);
@@ -264,8 +272,11 @@ void TAcFinalF::buildControls()
     layout->addLayout(bottom);
     for (QGroupBox *group : {currency, rows})
         group->layout()->setContentsMargins(4, 2, 4, 2);
-    for (Platform::DataGrid *grid : Grids)
+    // Every page's columns whole up to the screen: the window is as wide as its widest page needs.
+    for (Platform::DataGrid *grid : Grids) {
         grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        grid->setKeepsColumnsWholeUpToScreen(true);
+    }
 
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this] { run([this] { pageChanged(); }); });
@@ -367,6 +378,7 @@ QWidget *TAcFinalF::makeCountPage()
     Grids[0] = named(new Platform::DataGrid(page), "GrCount");
     // The count's many figures widen the window up to the screen; beyond it they scroll.
     Grids[0]->setKeepsColumnsWholeUpToScreen(true);
+    Grids[0]->installEventFilter(this);
     layout->addWidget(Grids[0], 1);
     auto *bottom = new QGridLayout;
     EdClosingStock = named(new QLineEdit(page), "EdClosingStock");
@@ -390,8 +402,12 @@ QWidget *TAcFinalF::makeCountPage()
     bottom->addWidget(BClosingStock, 1, 0, 1, 2);
     bottom->addWidget(BOpeningStock, 1, 2, 1, 2);
     bottom->addWidget(BEditItem, 1, 4);
+    // Flat and without margins: the panel is no taller than the buttons beside it.
     PnEditItem = named(new QGroupBox(page), "PnEditItem");
+    PnEditItem->setFlat(true);
+    PnEditItem->setStyleSheet(s("QGroupBox#PnEditItem { border: none; margin: 0; padding: 0; }"));
     auto *edit = new QHBoxLayout(PnEditItem);
+    edit->setContentsMargins(0, 0, 0, 0);
     EdItemOpening = named(new QLineEdit(PnEditItem), "EdItemOpening");
     EdItemPrice = named(new QLineEdit(PnEditItem), "EdItemPrice");
     Core::setNumberInput(EdItemOpening, Core::NumberInput::SignedDecimal);
@@ -770,15 +786,12 @@ void TAcFinalF::setColumns(int page)
     Platform::DataGrid *grid = Grids[page];
     grid->setColumns(fields);
     // A column is at least as wide as its title (each line of it) and the title's margins.
-    const QFontMetrics titleMetrics = grid->horizontalHeader()->fontMetrics();
-    const int titleMargins =
-        2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid) + 8;
     for (const Column &column : columns) {
         grid->setColumnTitle(s(column.field), s(column.title));
-        const QString lines = s(column.title).replace(QLatin1Char('~'), QLatin1Char('\n'));
         grid->setColumnWidth(s(column.field),
-                             std::max(column.width, titleMetrics.size(0, lines).width()
-                                                        + titleMargins));
+                             std::max(column.width, Platform::titleWidthNeeded(
+                                                        *grid, grid->columnOfField(
+                                                                   s(column.field)))));
     }
     if (page == FinalAccounts::Trading || page == FinalAccounts::ProfitLoss) {
         grid->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
@@ -789,6 +802,30 @@ void TAcFinalF::setColumns(int page)
         });
     }
     Platform::widenColumnsToRows(*grid);
+    if (page == FinalAccounts::Count) {
+        m_countNamesWidth = grid->columnWidth(grid->columnOfField(s("Name")));
+        fitCountNames();
+    }
+}
+
+void TAcFinalF::fitCountNames()
+{
+    Platform::DataGrid *grid = Grids[0];
+    const int names = grid->columnOfField(s("Name"));
+    if (names < 0 || m_countNamesWidth <= 0)
+        return;
+    // The room the grid's least width counts: its width less its row titles, frame and a
+    // vertical scroll bar, shown or not.
+    const QHeaderView *rowTitles = grid->verticalHeader();
+    const int others = grid->horizontalHeader()->length() - grid->columnWidth(names);
+    const int room = grid->width() - 2 * grid->frameWidth()
+        - (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
+        - grid->verticalScrollBar()->sizeHint().width() - others;
+    // Figures too wide for the screen scroll sideways whatever the names give: they stay whole.
+    const int least = std::min(CountNamesLeast, m_countNamesWidth);
+    const int width = room < least ? m_countNamesWidth : std::min(room, m_countNamesWidth);
+    if (grid->columnWidth(names) != width)
+        grid->setColumnWidth(names, width);
 }
 
 void TAcFinalF::showResult()
@@ -902,6 +939,8 @@ void TAcFinalF::showAssetLines()
 
 bool TAcFinalF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Grids[0] && event->type() == QEvent::Resize)
+        fitCountNames();
     // The item-type list takes no typed letters (they would pick a type by its name).
     if (watched == CbItemType && event->type() == QEvent::KeyPress
         && !static_cast<QKeyEvent *>(event)->text().trimmed().isEmpty())

@@ -152,6 +152,10 @@ private:
     void fixedFieldLeft(const FixedField &field);
     void showResult();
     void setColumns(int page);
+    // The count's item names give up what its columns need beyond the grid's width, down to
+    // their least width: a longer name is cut short (whole in its tooltip), no figure scrolls
+    // out of sight.
+    void fitCountNames();
     void showAssetLines();
     void openCard();
     void localCurrency();
@@ -160,5 +164,6 @@ private:
     Reports::FinalAccounts::Result m_result;
     std::vector<FixedField> m_fixed;
     QDate m_yearStart, m_yearEnd;
+    int m_countNamesWidth = 0;   // the names' width their longest needs, up to the widest
     bool m_building = false;
 };

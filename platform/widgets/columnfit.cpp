@@ -3,6 +3,8 @@
 #include "datagrid.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -38,6 +40,15 @@ void widenColumnsToRows(QTableView &grid, int widest)
         if (needed > grid.columnWidth(column))
             grid.setColumnWidth(column, std::min(needed, widest));
     }
+}
+
+int titleWidthNeeded(const QTableView &grid, int column)
+{
+    const QHeaderView *titles = grid.horizontalHeader();
+    const QString title = grid.model()
+        ? grid.model()->headerData(column, Qt::Horizontal).toString() : QString();
+    return titles->fontMetrics().size(0, title).width()
+        + 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid) + 8;
 }
 
 } // namespace Platform

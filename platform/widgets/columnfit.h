@@ -14,4 +14,8 @@ constexpr int WidestFittedColumn = 420;
 // rows are measured one by one; beyond them only a text longer than those before is.
 void widenColumnsToRows(QTableView &grid, int widest = WidestFittedColumn);
 
+// The width column `column` of `grid` needs for its title: its widest line (a title may hold
+// two) with the margins the title bar keeps on each side.
+int titleWidthNeeded(const QTableView &grid, int column);
+
 } // namespace Platform

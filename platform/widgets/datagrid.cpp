@@ -12,6 +12,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTimer>
+#include <QToolTip>
 
 namespace Platform {
 
@@ -788,6 +790,20 @@ void DataGrid::focusInEvent(QFocusEvent *event)
             m_following = false;
         }
     }
+}
+
+bool DataGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex cell = indexAt(help->pos());
+        if (cell.isValid() && cellWidthNeeded(*this, cell) > columnWidth(cell.column())) {
+            QToolTip::showText(help->globalPos(), cell.data().toString(), viewport(),
+                               visualRect(cell));
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 bool DataGrid::event(QEvent *event)

@@ -72,6 +72,9 @@ struct ColumnExit
 //
 // The grid is read-only (no editing, tooltip-background colour) when set so, when the window
 // says so (browsing), or over a query; single columns may also be read-only.
+//
+// A text its cell cuts short (a long name in a column the window keeps narrow) shows whole as
+// the cell's tooltip.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -206,6 +209,7 @@ protected:
     // show no mark at all.
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     // Tab and Shift+Tab walk the cells of a grid being typed into, and keep the keyboard in it
     // also when the rules of the cell being left refuse the move (the cursor stays on the cell
     // they name, and a window opened meanwhile, a search, gives it back there); the window's

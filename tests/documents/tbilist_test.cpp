@@ -22,10 +22,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -478,5 +480,35 @@ TEST_F(TbilistTest, TabAndShiftTabReachEveryFilter)
     TestSupport::pressKey(Qt::Key_Tab);
     EXPECT_TRUE(TestSupport::focusIsIn(window->RbNumAll)) << TestSupport::focusName();
     EXPECT_EQ(TestSupport::controlsKeepingKey(*window, Qt::Key_Return), "");
+    window->close();
+}
+
+// Purchase bills of an ordinary year, one of them in the millions: the list's columns are as
+// wide as their titles and figures, so that the columns up to the VAT year show whole on the
+// 1280-pixel screen, each figure and title whole.
+TEST_F(TbilistTest, TheColumnsUpToTheYearShowWholeOnTheScreen)
+{
+    for (int number = 1; number <= 3; ++number)
+        savePurchase(number, Supplier, number == 3 ? 125000 : 2);
+    db().execute(s("UPDATE Fbills SET Bl_Year = 2026, Bl_Month = 12"));
+    Tbilist *window = openList();
+    const Platform::DataGrid &grid = *window->wwDBGrid1;
+    ASSERT_EQ(grid.model()->rowCount(), 3);
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LE(least.width(), TestSupport::ScreenWidth);
+    EXPECT_LE(window->frameGeometry().width(), TestSupport::ScreenWidth);
+    EXPECT_EQ(TestSupport::gridPartsCutShort(grid, true).join(s(", ")).toStdString(), "");
+    const int year = grid.columnOfField(s("Bl_Year"));
+    ASSERT_GE(year, 0);
+    EXPECT_EQ(grid.model()->index(0, year).data().toString(), s("2026"));
+    const QHeaderView *titles = grid.horizontalHeader();
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->minimum());
+    for (int column = 0; column <= year; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(titles->sectionViewportPosition(column), 0);
+        EXPECT_LE(titles->sectionViewportPosition(column) + titles->sectionSize(column),
+                  grid.viewport()->width());
+    }
+    screenshot(*window, "tbilist-columns.png");
     window->close();
 }

@@ -32,6 +32,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -918,7 +920,7 @@ TEST_F(TRestSaleBilFTest, ACompanysLongNamesAndManyTablesKeepTheWindowOnTheScree
 
 // A restaurant of one hall with one table, opened for an administrator as its menu entry opens
 // it: the window's least width is what its layout needs (no width it needed once and no longer
-// does), and the window lies on the 1280-pixel screen.
+// does), its least size, shown, fits the 1280 x 800 screen, and the window lies on it.
 TEST_F(TRestSaleBilFTest, TheLeastWidthFollowsWhatTheLayoutNeeds)
 {
     db().execute(s("DELETE FROM HalesTables WHERE NOT (HNum = 1 AND TNum = 1)"));
@@ -930,8 +932,59 @@ TEST_F(TRestSaleBilFTest, TheLeastWidthFollowsWhatTheLayoutNeeds)
             const QSize hint = window.minimumSizeHint();
             EXPECT_LE(window.minimumWidth(), hint.width())
                 << "least " << window.minimumWidth() << ", needed " << hint.width();
-            EXPECT_LE(hint.expandedTo(window.minimumSize()).width(), TestSupport::ScreenWidth);
+            const QSize least = hint.expandedTo(window.minimumSize());
+            EXPECT_LE(least.width(), TestSupport::ScreenWidth);
+            EXPECT_LE(least.height(), TestSupport::ScreenHeight - TestSupport::TitleBarAllowance);
             EXPECT_LE(window.frameGeometry().width(), TestSupport::ScreenWidth);
+            EXPECT_LE(window.frameGeometry().height(), TestSupport::ScreenHeight);
+        });
+    }
+}
+
+
+// The map keeps to three rows of tables and scrolls past them: a hall of 45 or 120 tables leaves
+// the dishes the room a hall of 30 leaves, a hall of 7 gives them more, the column itself never
+// scrolls, and a dish of an ordinary long name shows whole on one line beside its number.
+TEST_F(TRestSaleBilFTest, TheMapKeepsToAFewRowsAndTheDishesTakeTheRest)
+{
+    for (int dish = 300; dish < 320; ++dish)
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW) "
+                       "VALUES (:d, :n, 0, 100)"),
+                     {{s("d"), dish},
+                      {s("n"), QVariant(s("شاورما دجاج مع بطاطا ") + QString::number(dish))}});
+    int dishesOfThirty = 0;
+    for (const int count : {30, 45, 120, 7}) {
+        SCOPED_TRACE(count);
+        db().execute(s("DELETE FROM HalesTables WHERE HNum = 1"));
+        for (int table = 1; table <= count; ++table)
+            db().execute(s("INSERT INTO HalesTables (HNum, TNum, Flag) VALUES (1, :t, 0)"),
+                         {{s("t"), table}});
+        withWindow(1, [&](TRestSaleBilF &window) {
+            chooseHall(window, 1);
+            QApplication::processEvents();
+            auto *map = window.findChild<QScrollArea *>(s("PanelTables"));
+            ASSERT_NE(map, nullptr);
+            const int rowHeight = window.TableLabels.first()->height();
+            EXPECT_LE(map->height(), 3 * rowHeight + 2 * 2);
+            EXPECT_EQ(map->verticalScrollBar()->maximum() > 0, count > 30);
+            // The last table is reached by scrolling the map.
+            QLabel *last = tableLabel(window, count);
+            ASSERT_NE(last, nullptr);
+            map->ensureWidgetVisible(last);
+            EXPECT_FALSE(last->visibleRegion().isEmpty());
+            EXPECT_EQ(window.findChild<QScrollArea *>(s("PanelMapScroll"))
+                          ->verticalScrollBar()->maximum(), 0);
+            const int dishes = window.ItemsGrid->height();
+            if (count == 30)
+                dishesOfThirty = dishes;
+            else if (count > 30)
+                EXPECT_EQ(dishes, dishesOfThirty);
+            else
+                EXPECT_GT(dishes, dishesOfThirty);
+            EXPECT_GE(TestSupport::visibleRows(*window.ItemsGrid), 6);
+            EXPECT_EQ(TestSupport::cellsCutShort(*window.ItemsGrid).join(s(", ")).toStdString(),
+                      "");
+            screenshot(window, ("restaurant_map_" + std::to_string(count) + ".png").c_str());
         });
     }
 }

@@ -18,6 +18,9 @@
 #include <QHeaderView>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -455,4 +458,43 @@ TEST_F(FinalAccountsWindowTest, TheMenuOpensTheCountModally)
     delete watch;
     EXPECT_EQ(tag, 1);
     EXPECT_EQ(total, s("2,000.00"));
+}
+
+
+// An item of a long name among ordinary figures: the count's columns fit the window's least
+// width, which fits the screen, with no sideways scroll; every figure shows whole, and the name,
+// cut short, shows whole as its cell's tooltip.
+TEST_F(FinalAccountsWindowTest, ALongItemNameNeverScrollsTheCountSideways)
+{
+    const QString name = s("زيت زيتون بكر ممتاز عبوة بلاستيك خمسة لتر نابلس");
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_BBAL, M_LBAL, "
+                   "M_lprpr) VALUES (2, :n, 'عبوة', 0, 250, 1250, 45.5)"),
+                 {{s("n"), name}});
+    TAcFinalF window;
+    window.setTag(0);
+    TestSupport::showWindow(window);
+    Platform::DataGrid &grid = *window.Grids[0];
+    ASSERT_EQ(grid.model()->rowCount(), 2);
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    EXPECT_LE(least.width(), TestSupport::ScreenWidth);
+    EXPECT_LE(least.height(), TestSupport::ScreenHeight - TestSupport::TitleBarAllowance);
+    for (const QSize size : {least, QSize(TestSupport::ScreenWidth, least.height())}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QApplication::processEvents();
+        EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+        QStringList cut = TestSupport::cellsCutShort(grid);
+        cut.removeIf([](const QString &cell) { return cell.startsWith(s("اسم الصنف: ")); });
+        EXPECT_EQ(cut.join(s(", ")).toStdString(), "");
+        EXPECT_EQ(TestSupport::titlesCutShort(grid).join(s(", ")).toStdString(), "");
+    }
+    TestSupport::screenshot(window, "32-count-long-name.png");
+    const QModelIndex cell = grid.model()->index(1, grid.columnOfField(s("Name")));
+    ASSERT_EQ(cell.data().toString(), name);
+    const QPoint place = grid.visualRect(cell).center();
+    QHelpEvent help(QEvent::ToolTip, place, grid.viewport()->mapToGlobal(place));
+    QApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), name);
+    QToolTip::hideText();
 }
