@@ -229,6 +229,13 @@ const QList<NamedSighting> &intendedSightings()
         // The till's button that takes one off a line's quantity is captioned "كمية -1": a step,
         // not a figure, read right to left as it stands.
         {"TSaleBilF", Sight::Negative, "BitBtn2", "the caption names the step \"-1\", not a figure"},
+        // A manual entry is typed header first: entering its text while it has no lines says
+        // "لا يوجد أطراف في القيد" and drops the new header, so the row read back after F8 is
+        // the entry the window shows then, not the one typed.
+        {"N26", Sight::TypedValue, "DBEdit1", "an entry without lines is dropped when its text "
+                                              "is entered; another entry is read back"},
+        {"N26", Sight::TypedValue, "DBEdit3", "an entry without lines is dropped when its text "
+                                              "is entered; another entry is read back"},
     };
     return sightings;
 }
@@ -238,23 +245,7 @@ const QList<NamedSighting> &intendedSightings()
 const QList<NamedSighting> &sightingsLeft()
 {
     using TestSupport::WalkSights::Sight;
-    static const char amountLost[] =
-        "an amount typed into the voucher is stored empty: the voucher's save rules are still "
-        "to be traced";
     static const QList<NamedSighting> sightings{
-        {"TSndfrm", Sight::TypedValue, "DBEdit12", amountLost},
-        {"TIsharF", Sight::TypedValue, "DBEdit8", amountLost},
-        {"TKistSandF", Sight::TypedValue, "DBEdit2", amountLost},
-        {"TKistSandF", Sight::TypedValue, "DBEdit3", amountLost},
-        {"TKistSandF", Sight::TypedValue, "DBEdit4", "the year typed is stored empty: still to "
-                                                     "be traced"},
-        {"TOldPurcExpF", Sight::TypedValue, "DBEdit9", amountLost},
-        {"TOldPurcExpF", Sight::TypedValue, "DBEdit7", amountLost},
-        {"N26", Sight::TypedValue, "DBEdit1",
-         "the entry number typed after New is not the one stored (the header is stored at New "
-         "with the next number): still to be traced"},
-        {"N26", Sight::TypedValue, "DBEdit3",
-         "the document number typed is stored as the entry number typed: still to be traced"},
         {"N278", Sight::Message, "",
          "a third-level row without its number reaches the save of the geography window: "
          "still to be mended as the halls' tables were"},

@@ -233,9 +233,11 @@ inline bool storedAsTyped(const QVariant &stored, const QString &typed, const Pl
     return stored.toString() == typed;
 }
 
-// The row of `dataset`'s table that was saved: the one holding most of the texts `typed` (each
-// typed once, into one box), else the stored row of the dataset's current row; empty when there
-// is none (the record was not saved).
+// The row of `dataset`'s table that was saved: the dataset's current row when it holds every
+// text `typed` (each typed once, into one box), else the row holding most of them, the current
+// row among equals; empty when there is none (the record was not saved). Windows sharing a
+// table (every document type keeps its headers in one) have rows of their own that hold the
+// same texts typed by the walk, so the current row comes first.
 inline QVariantMap storedRow(Platform::Dataset &dataset, const QStringList &typed)
 {
     QVariantMap found;
@@ -246,23 +248,31 @@ inline QVariantMap storedRow(Platform::Dataset &dataset, const QStringList &type
                              QStringLiteral("SELECT rowid, * FROM %1")
                                  .arg(Platform::quoteName(dataset.tableName())));
     int most = 0;
+    bool foundIsCurrent = false;
     while (read.next()) {
         QVariantMap row;
-        int holds = 0;
+        QStringList values;
         for (int column = 1; column < read.columnCount(); ++column) {
             const QVariant value = read.value(column);
             row.insert(read.columnName(column).toLower(), value);
-            holds += typed.contains(value.toString()) ? 1 : 0;
+            values.append(value.toString());
         }
-        if (holds > most || (most == 0 && read.value(0).toLongLong() == key && key > 0)) {
-            if (holds > most)
-                most = holds;
+        const int holds = int(std::count_if(typed.cbegin(), typed.cend(),
+                                            [&values](const QString &text) {
+                                                return values.contains(text);
+                                            }));
+        const bool current = key > 0 && read.value(0).toLongLong() == key;
+        if (foundIsCurrent && most == typed.size())
+            continue;
+        if (holds > most || (current && holds == most)
+            || (current && holds == typed.size())) {
+            most = holds;
             found = row;
+            foundIsCurrent = current;
         }
     }
     return found;
 }
-
 
 // What the walk tells a look: how many messages have been shown and which, and how many
 // searches the person has picked a row in.
