@@ -119,7 +119,9 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
 {
     TFrmPreview preview;
     FrmPreview = &preview;
-    const QString stamp = TestSupport::printStamp(QStringLiteral("Milk"));
+    // The item's name is the print's stamp: one word short enough for the receipt's name column,
+    // which breaks a longer word over two lines.
+    const QString stamp = TestSupport::printStamp(QStringLiteral("M"));
     db().execute(s("UPDATE Finmast SET M_name = :n WHERE M_NUM = 30"), {{s("n"), stamp}});
     // Receipts on the roll-paper layout.
     db().execute(s("UPDATE Counters SET BillPrintSmall = 1 WHERE Counter_No = 1"));
