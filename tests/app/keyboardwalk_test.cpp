@@ -1388,6 +1388,9 @@ TEST(KeyboardWalkLooks, AWindowOpenedTakesTheKeyboardItself)
         ASSERT_TRUE(opener.hasKeyboard());
         QWidget window;
         new QLineEdit(&window);
+        // A window opened over one holding the keyboard is handed it (KeyboardHolder) unless it
+        // is shown without activating: such a window stands for one that leaves the keys behind.
+        window.setAttribute(Qt::WA_ShowWithoutActivating, !takesIt);
         window.show();
         if (takesIt)
             window.activateWindow();
