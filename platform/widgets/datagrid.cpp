@@ -59,8 +59,9 @@ int leastWidth(const Field *field, const QFontMetrics &metrics)
 
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
-    , m_delegate(new DataGridDelegate(this))
 {
+    // Made once every member is set: the delegate's parenting sends the grid its first event.
+    m_delegate = new DataGridDelegate(this);
     setLayoutDirection(Qt::RightToLeft);
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
