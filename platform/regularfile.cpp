@@ -181,8 +181,6 @@ RegularFile::RegularFile(const QString &path, FileKind kind)
             return;
         }
         m_size = opened.st_size;
-        m_fileDevice = opened.st_dev;
-        m_inode = opened.st_ino;
         if (m_size > maxFileBytes(kind)) {
             ::close(descriptor);
             m_opening = FileOpening::TooLarge;
@@ -229,14 +227,7 @@ bool RegularFile::readable()
     // The very file looked at, through its descriptor: not another put at its path since.
     const QByteArray self = QStringLiteral("/proc/self/fd/%1").arg(m_pathDescriptor).toLatin1();
     const int descriptor = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat opened {};
-    if (descriptor < 0 || ::fstat(descriptor, &opened) != 0 || opened.st_dev != m_fileDevice
-        || opened.st_ino != m_inode) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-        return false;
-    }
-    if (!openForReading(descriptor))
+    if (descriptor < 0 || !openForReading(descriptor))
         return false;
     m_device = std::make_unique<Bounded>(m_file, m_size);
     return true;

@@ -99,8 +99,6 @@ private:
     qint64 m_size = 0;
     std::unique_ptr<Bounded> m_device;
     int m_pathDescriptor = -1;   // a database looked at, not yet opened for reading
-    quint64 m_fileDevice = 0;
-    quint64 m_inode = 0;
 };
 
 // What readRegularFile read: the bytes, or why nothing was read.
