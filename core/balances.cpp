@@ -1795,19 +1795,29 @@ int RebalanceAccountsOf(Platform::Connection &db)
     db.execute(text("CREATE TEMP TABLE RebalanceTotals AS ") + accountsTotalsSql());
     db.execute(text("CREATE INDEX temp.RebalanceTotals_Num ON RebalanceTotals (TotNum)"));
     // The figures of accountFigures: a local-currency account keeps no second-currency sums.
+    // The sums are stored on the unit as the company's own rebuild stores them: the local ones
+    // on the decimals of that file's local currency.
+    const QVariant fraction =
+        db.hasTable(text("CurTypes"))
+            ? db.scalar(text("SELECT Cur_Frctn FROM CurTypes WHERE Cur_Code = 1"))
+            : QVariant();
+    const int decimals = fraction.isValid() && !fraction.isNull() ? fraction.toInt() : 2;
     const QString total = text("ifnull((SELECT %1 FROM temp.RebalanceTotals "
                                "WHERE TotNum = Facmast.MS_NUM), 0)");
+    const QString debit = onUnitSql(total.arg(text("TotDebit")), decimals);
+    const QString credit = onUnitSql(total.arg(text("TotCredit")), decimals);
     const QString local = text("(ifnull(MS_CUR, 1) < 2)");
     const QString total2 = text("(SELECT total(CASE WHEN Tr_type = %1 THEN Tr_Amnt2 END) "
                                 "FROM AcTran WHERE Tr_Num = Facmast.MS_NUM AND Tr_Deleted = 0)");
+    const QString debit2 = onUnitSql(total2.arg(1), SecondDecimals);
+    const QString credit2 = onUnitSql(total2.arg(2), SecondDecimals);
     const int changed = db.execute(
-        text("UPDATE Facmast SET MS_DBBAL = ") + total.arg(text("TotDebit"))
-        + text(", MS_CRBAL = ") + total.arg(text("TotCredit"))
-        + text(", MS_DBBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ") + total2.arg(1)
-        + text(" END, MS_CRBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ") + total2.arg(2)
-        + text(" END, MS_LBAL = ifnull(MS_BBAL, 0) + ") + total.arg(text("TotDebit - TotCredit"))
+        text("UPDATE Facmast SET MS_DBBAL = ") + debit + text(", MS_CRBAL = ") + credit
+        + text(", MS_DBBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ") + debit2
+        + text(" END, MS_CRBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ") + credit2
+        + text(" END, MS_LBAL = ifnull(MS_BBAL, 0) + ") + debit + text(" - ") + credit
         + text(", MS_LBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ifnull(MS_BBAL2, 0) + ")
-        + total2.arg(1) + text(" - ") + total2.arg(2) + text(" END"));
+        + debit2 + text(" - ") + credit2 + text(" END"));
     db.execute(text("DROP TABLE temp.RebalanceTotals"));
     tx.commit();
     return changed;

@@ -248,6 +248,34 @@ TEST_F(NewYearTest, TheNewYearOpensWhereTheOldOneClosed)
     EXPECT_DOUBLE_EQ(0, number(newDb, s("SELECT total(MS_BBAL) FROM Facmast")));
 }
 
+// The rebuild of a year's file stores its sums on the unit of their decimals, as the company's
+// own rebuild does: 0.1 + 0.2 is stored as 0.3, at 2 and at 3 local decimals, and a foreign
+// account's own-currency sums on the cent.
+TEST_F(NewYearTest, TheRebuildOfAYearsFileStoresSumsOnTheUnit)
+{
+    for (const int decimals : {2, 3}) {
+        SCOPED_TRACE(decimals);
+        oldDb.execute(s("DELETE FROM AcTran"));
+        oldDb.execute(s("DELETE FROM Facmast"));
+        oldDb.execute(s("UPDATE CurTypes SET Cur_Frctn = :d WHERE Cur_Code = 1"),
+                      {{s("d"), decimals}});
+        account(oldDb, 1, 0, 1, 0, 0);
+        account(oldDb, 2, 0, 1, 0, 0, 0, 2);
+        oldDb.execute(s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Deleted) "
+                        "VALUES (1, '2025-05-01', 1, 0) ON CONFLICT DO NOTHING"));
+        oldDb.execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                        "Tr_Deleted) VALUES (1, 1, 1, 0.1, NULL, 0), (1, 1, 1, 0.2, NULL, 0), "
+                        "(1, 2, 2, 0.1, 0.1, 0), (1, 2, 2, 0.2, 0.2, 0)"));
+        ASSERT_NE(0.3, 0.1 + 0.2);
+        Core::RebalanceAccountsOf(oldDb);
+        EXPECT_EQ(0.3, number(oldDb, s("SELECT MS_DBBAL FROM Facmast WHERE MS_NUM = 1")));
+        EXPECT_EQ(0.3, number(oldDb, s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = 1")));
+        EXPECT_EQ(0.3, number(oldDb, s("SELECT MS_CRBAL FROM Facmast WHERE MS_NUM = 2")));
+        EXPECT_EQ(0.3, number(oldDb, s("SELECT MS_CRBAL2 FROM Facmast WHERE MS_NUM = 2")));
+        EXPECT_EQ(-0.3, number(oldDb, s("SELECT MS_LBAL2 FROM Facmast WHERE MS_NUM = 2")));
+    }
+}
+
 // The balances page opens each account of the new year with the old year's final (or opening)
 // balance, in the local currency and in the account's own, the trading and profit-and-loss
 // accounts opening at nothing.
