@@ -67,8 +67,10 @@ int changeSalary(TDM_WORKERS &workers, const SalaryChange &change)
         throw Platform::RuleError(s("رقم الموطف غير مسجل"));
     if (employee.field(s("W_RATBTP")).asInt() == 1 && change.dailyWage > change.monthlySalary)
         throw Platform::RuleError(s("لا يجوز أن يكون الراتب اليومي أكبر من الراتب الشهري"));
+    if (!change.from.isValid())
+        throw Platform::RuleError(s("يجب تسجيل التاريخ"));
     const QDate last = lastCalculatedDate(workers, change.number);
-    if (!change.from.isValid() || (last.isValid() && change.from <= last))
+    if (last.isValid() && change.from <= last)
         throw Platform::RuleError(s("التاريخ أقل من اول تاريخ غير محتسب"));
 
     int changed = 0;

@@ -31,8 +31,9 @@ struct SalaryChange
 // attendance-day rule (a second-currency employee's wage goes to WD_RATBDY2 and WD_RATBDY at the
 // day's price), in one transaction. Refused, with nothing written: an unknown employee ("رقم
 // الموطف غير مسجل"), a daily wage above the monthly salary of a monthly employee ("لا يجوز أن
-// يكون الراتب اليومي أكبر من الراتب الشهري"), a day on or before the last calculated date
-// ("التاريخ أقل من اول تاريخ غير محتسب"), no attendance day to re-price ("لا يوجد دوام للتعديل").
+// يكون الراتب اليومي أكبر من الراتب الشهري"), no day ("يجب تسجيل التاريخ"), a day on or before
+// the last calculated date ("التاريخ أقل من اول تاريخ غير محتسب"), no attendance day to re-price
+// ("لا يوجد دوام للتعديل").
 // Needs the salary-change right (Employees.ratbchange). Returns the days re-priced.
 int changeSalary(TDM_WORKERS &workers, const SalaryChange &change);
 

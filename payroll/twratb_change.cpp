@@ -10,6 +10,8 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typeddates.h"
+#include "platform/typeddigits.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -24,8 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -44,17 +50,22 @@ QString amountText(double amount)
     return QString::asprintf("%10.2f", amount).trimmed();
 }
 
-QDate readDate(const QString &typed)
+// The re-pricing date as typed, day first, with Latin or Arabic-Indic digits (the date reader);
+// a year typed with two digits falls between 1950 and 2049. A null date for an empty box,
+// nothing for a text that is no date.
+std::optional<QDate> readDate(const QString &typed)
 {
-    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy", "d/M/yy", "yyyy-MM-dd"}) {
-        QDate date = QDate::fromString(typed.trimmed(), name(format));
-        if (date.isValid()) {
-            if (QString::fromLatin1(format).endsWith(name("/yy")) && date.year() < 1950)
-                date = date.addYears(100);
-            return date;
-        }
-    }
-    return QDate();
+    const std::optional<QDate> date = Platform::readTypedDate(typed);
+    if (!date || date->isNull())
+        return date;
+    const QString digits = Platform::latinDigits(typed).trimmed();
+    const QStringList runs = digits.split(QRegularExpression(name("[/\\\\.-]")));
+    const bool twoDigitYear = runs.size() == 1 ? digits.size() == 6
+                                               : runs.first().size() != 4 && runs.last().size() == 2;
+    if (!twoDigitYear)
+        return date;
+    const int year = date->year() % 100;
+    return QDate(year < 50 ? 2000 + year : 1900 + year, date->month(), date->day());
 }
 
 // The window's Yes/No question (No by default).
@@ -235,8 +246,10 @@ bool Twratb_change::numberLeft()
         QUnCalcDawamGrid->setColumnWidth(name(title.field), 90);
     }
     QUnCalcDawamGrid->setReadOnly(true);
-    if (hasRows)
-        FromDate->setText(m_lastCalculated.toString(name("dd/MM/yyyy")));
+    // The first day no salary has covered, also when he has no day to re-price yet: the day
+    // the date check takes.
+    if (hasRows && m_lastCalculated.isValid())
+        FromDate->setText(m_lastCalculated.addDays(1).toString(name("dd/MM/yyyy")));
     if (m_days->isEmpty()) {
         Platform::messages().showMessage(text("لا يوجد دوام للموظف غير محتسب له الراتب الشهري"));
         Platform::sendKeyboardBack(EditNum);
@@ -248,20 +261,32 @@ bool Twratb_change::numberLeft()
     return true;
 }
 
+std::optional<QDate> Twratb_change::checkedDate()
+{
+    const QString typed = FromDate->text();
+    const std::optional<QDate> date = readDate(typed);
+    QString refusal;
+    if (!date)
+        refusal = Platform::typedDateRefusal(typed);
+    else if (date->isNull())
+        refusal = text("يجب تسجيل التاريخ");
+    else if (m_lastCalculated.isValid() && *date <= m_lastCalculated)
+        refusal = text("التاريخ أقل من اول تاريخ غير محتسب");
+    if (refusal.isEmpty())
+        return date;
+    // A save clicked from the box refuses it while the box's exit, queued as the keyboard left
+    // it for the button, is still to run: one refusal is shown.
+    if (m_refusingDate)
+        return std::nullopt;
+    const QScopedValueRollback refusing(m_refusingDate, true);
+    Platform::messages().showMessage(refusal);
+    Platform::sendKeyboardBack(FromDate);
+    return std::nullopt;
+}
+
 bool Twratb_change::dateLeft()
 {
-    const QDate date = readDate(FromDate->text());
-    if (!date.isValid()) {
-        Platform::messages().showMessage(text("يجب تسجيل التاريخ"));
-        Platform::sendKeyboardBack(FromDate);
-        return false;
-    }
-    if (m_lastCalculated.isValid() && date <= m_lastCalculated) {
-        Platform::messages().showMessage(text("التاريخ أقل من اول تاريخ غير محتسب"));
-        Platform::sendKeyboardBack(FromDate);
-        return false;
-    }
-    return true;
+    return checkedDate().has_value();
 }
 
 void Twratb_change::saveClick()
@@ -279,11 +304,16 @@ void Twratb_change::saveClick()
             throw;
         }
     }
+    // Saved from the date box (F8), the date has not been left: it is checked here, before the
+    // question, the keyboard kept in it when refused.
+    const std::optional<QDate> from = checkedDate();
+    if (!from)
+        return;
     if (!confirmed("هل تريد حفظ هذا التعديل ؟؟"))
         return;
     change.number = m_number;
     change.salaryType = NewType->currentIndex() + 1;
-    change.from = readDate(FromDate->text());
+    change.from = *from;
     Payroll::changeSalary(*DM_WORKERS, change);
     Platform::messages().showMessage(text("تم التعديل..."));
     numberLeft();
@@ -309,7 +339,11 @@ bool Twratb_change::eventFilter(QObject *watched, QEvent *event)
             if (watched == EditNum)
                 QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
             else if (watched == FromDate && m_number > 0)
-                QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { dateLeft(); }); });
+                QTimer::singleShot(0, this, [this] {
+                    // Back in the box by then (a save refused it): it was not left.
+                    if (!FromDate->hasFocus())
+                        Platform::runReportingErrors([this] { dateLeft(); });
+                });
             else if (watched == NewDaily && m_type == 1
                      && Platform::typedNumber(NewDaily->text())
                             > Platform::typedNumber(NewSalary->text())) {

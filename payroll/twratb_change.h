@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -30,6 +31,8 @@ public:
 
     // Leaving the employee number; false when he was refused.
     bool numberLeft();
+    // Leaving the re-pricing date; false when it was refused (no date, or one a salary already
+    // covers), the keyboard kept in it.
     bool dateLeft();
     void saveClick();
     void cancelClick();
@@ -51,6 +54,8 @@ protected:
 
 private:
     void closeGrids();
+    // The re-pricing date typed, or nothing after refusing it.
+    std::optional<QDate> checkedDate();
 
     std::unique_ptr<Platform::Dataset> m_months;
     std::unique_ptr<Platform::Dataset> m_days;
@@ -59,4 +64,5 @@ private:
     double m_daily = 0;
     int m_type = 1;
     QDate m_lastCalculated;
+    bool m_refusingDate = false;
 };

@@ -187,6 +187,7 @@ TEST_F(SalaryChange, RefusalsChangeNothing)
                  Platform::RuleError);
     EXPECT_THROW(Payroll::changeSalary(*workers, {99, 1000, 10, 1, QDate(2024, 4, 1)}),
                  Platform::RuleError);
+    EXPECT_THROW(Payroll::changeSalary(*workers, {5, 1500, 50, 1, QDate()}), Platform::RuleError);
     logInAsClerk(QStringList{s("Rates")});
     EXPECT_THROW(Payroll::changeSalary(*workers, {5, 1500, 50, 1, QDate(2024, 4, 1)}),
                  Platform::RuleError);

@@ -19,6 +19,7 @@
 #include "personnel/twmain.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
+#include "platform/typeddates.h"
 #include "platform/typednumber.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
@@ -887,6 +888,168 @@ TEST_F(SalaryWindows, TheSalaryChangeRefusesOnceAndKeepsTheKeyboardInTheBoxRefus
     EXPECT_EQ(m_messages.shownTexts(),
               QStringList{s("لا يوجد دوام للموظف غير محتسب له الراتب الشهري")});
     EXPECT_EQ(QApplication::focusWidget(), change.EditNum) << TestSupport::focusName();
+}
+
+// Employee `number`, paid by the day (100), with attendance from 29 March to 2 April 2024 and
+// the salary rows `rows` (an SQL insert of his, :n, or none).
+void addDaysAroundApril(Platform::Connection &db, qint64 number, const char *rows)
+{
+    const Platform::Params employee{{QStringLiteral("n"), number}};
+    db.execute(QStringLiteral("UPDATE WORKER SET W_RATBTP = 2 WHERE W_NUM = :n"), employee);
+    for (int d = 0; d < 5; ++d)
+        db.execute(QStringLiteral("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
+                                  "WD_RATBDY) VALUES (:n, :d, '08:00:00', '16:00:00', 100)"),
+                   {{QStringLiteral("n"), number}, {QStringLiteral("d"), QDate(2024, 3, 29).addDays(d)}});
+    if (rows)
+        db.execute(QString::fromUtf8(rows), employee);
+}
+
+const char marchCalculated[] =
+    "INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class) VALUES (:n, 2024, 3, 0)";
+
+// The salary change by keys, as a person accepts the day it proposes: the first day no salary
+// has covered is proposed, leaving it says nothing, and F8 saves from it.
+TEST_F(SalaryWindows, TheSalaryChangeSavesFromTheDayItProposes)
+{
+    const struct {
+        const char *what;
+        qint64 number;
+        const char *rows;
+        const char *proposed;
+        int repriced;
+    } cases[] = {
+        {"March calculated", 7, marchCalculated, "01/04/2024", 2},
+        {"a week calculated up to 30 March", 8,
+         "INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class, WR_BgDate, WR_UpDate) "
+         "VALUES (:n, 2024, 13, 1, '2024-03-24', '2024-03-30')",
+         "31/03/2024", 3},
+        {"no salary calculated yet", 9, nullptr, "29/03/2024", 5},
+    };
+    for (const auto &c : cases) {
+        addEmployee(c.number, "موظف");
+        addDaysAroundApril(db(), c.number, c.rows);
+    }
+    Twratb_change &change = showWindow<Twratb_change>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Platform::Params employee{{s("n"), c.number}};
+        ASSERT_EQ(QApplication::focusWidget(), change.EditNum) << TestSupport::focusName();
+        m_messages.clear();
+        change.EditNum->selectAll();
+        TestSupport::typeKeys(QString::number(c.number));
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, change.NewSalary, 5))
+            << TestSupport::focusName();
+        change.NewSalary->selectAll();
+        TestSupport::typeKeys(s("3300"));
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, change.NewDaily, 5));
+        change.NewDaily->selectAll();
+        TestSupport::typeKeys(s("110"));
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, change.FromDate, 5));
+        EXPECT_EQ(change.FromDate->text(), s(c.proposed));
+        TestSupport::pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s("|")).toStdString();
+        TestSupport::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), change.FromDate) << TestSupport::focusName();
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        TestSupport::pressKey(Qt::Key_F8);
+        EXPECT_EQ(m_messages.shownTexts(),
+                  (QStringList{s("هل تريد حفظ هذا التعديل ؟؟"), s("تم التعديل...")}));
+        EXPECT_DOUBLE_EQ(number(s("SELECT w_salary FROM WORKER WHERE W_NUM = :n"), employee), 3300);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = :n AND WD_RATBDY = 110 "
+                          "AND WD_DATE >= :d"),
+                        {{s("n"), c.number},
+                         {s("d"), QDate::fromString(s(c.proposed), s("dd/MM/yyyy"))}}),
+                  c.repriced);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = :n AND WD_RATBDY = 100"),
+                        employee),
+                  5 - c.repriced);
+    }
+}
+
+// The re-pricing date typed day first, with or without separators, in Latin or Arabic-Indic
+// digits: a day of the calculated month is refused in the window's words and keeps the keyboard,
+// also when saved straight from the box, and nothing is written; a later day is taken. An
+// employee whose days are all calculated is shown the first day after them, not a day the
+// window refuses.
+TEST_F(SalaryWindows, TheSalaryChangeDateIsTypedDayFirstAndRefusedInACalculatedMonth)
+{
+    addDaysAroundApril(db(), 5, marchCalculated);
+    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class) VALUES (6, 2024, 3, 0)"));
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_RATBDY) "
+                   "VALUES (6, '2024-03-29', '08:00:00', '16:00:00', 100)"));
+    Twratb_change &change = showWindow<Twratb_change>();
+    m_messages.clear();
+    TestSupport::typeKeys(s("6\t"));
+    EXPECT_EQ(m_messages.shownTexts(),
+              QStringList{s("لا يوجد دوام للموظف غير محتسب له الراتب الشهري")});
+    EXPECT_EQ(change.FromDate->text(), s("01/04/2024"));
+
+    change.EditNum->selectAll();
+    TestSupport::typeKeys(s("5"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, change.FromDate, 10))
+        << TestSupport::focusName();
+    const QString tooEarly = s("التاريخ أقل من اول تاريخ غير محتسب");
+    const struct {
+        const char *typed;
+        bool taken;
+    } dates[] = {
+        {"31/03/2024", false}, {"31032024", false}, {"٣١/٠٣/٢٠٢٤", false}, {"15/3/24", false},
+        {"01/04/2024", true},  {"02042024", true},  {"٠٢/٠٤/٢٠٢٤", true},  {"2/4/24", true},
+    };
+    for (const auto &date : dates) {
+        SCOPED_TRACE(date.typed);
+        ASSERT_EQ(QApplication::focusWidget(), change.FromDate) << TestSupport::focusName();
+        m_messages.clear();
+        change.FromDate->selectAll();
+        TestSupport::typeKeys(s(date.typed));
+        TestSupport::pressKey(Qt::Key_Tab);
+        EXPECT_EQ(m_messages.shownTexts(), date.taken ? QStringList() : QStringList{tooEarly});
+        EXPECT_EQ(QApplication::focusWidget() == change.FromDate, !date.taken)
+            << TestSupport::focusName();
+        if (date.taken)
+            TestSupport::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+
+    // Not a date at all: the date reader's reason.
+    m_messages.clear();
+    change.FromDate->selectAll();
+    TestSupport::typeKeys(s("31/04/2024\t"));
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{Platform::typedDateRefusal(s("31/04/2024"))});
+    EXPECT_EQ(QApplication::focusWidget(), change.FromDate) << TestSupport::focusName();
+
+    // Saved from the box, by F8 or by the mouse, a day of March is refused once, before the
+    // question.
+    QPushButton *save = change.findChild<QPushButton *>(s("BSave"));
+    ASSERT_TRUE(save && save->isEnabled());
+    for (const bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "F8");
+        change.FromDate->selectAll();
+        TestSupport::typeKeys(s("31/03/2024"));
+        m_messages.clear();
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        if (byMouse)
+            QTest::mouseClick(save, Qt::LeftButton);
+        else
+            TestSupport::pressKey(Qt::Key_F8);
+        TestSupport::settle();
+        EXPECT_EQ(m_messages.shownTexts(), QStringList{tooEarly});
+        EXPECT_EQ(QApplication::focusWidget(), change.FromDate) << TestSupport::focusName();
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_RATBDY = 100")), 5);
+        EXPECT_DOUBLE_EQ(number(s("SELECT w_salary FROM WORKER WHERE W_NUM = 5")), 3000);
+    }
+
+    change.NewDaily->setFocus();
+    change.NewDaily->selectAll();
+    TestSupport::typeKeys(s("110\t"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, change.FromDate, 5));
+    change.FromDate->selectAll();
+    TestSupport::typeKeys(s("٠٢/٠٤/٢٠٢٤"));
+    m_messages.clear();
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(m_messages.lastText(), s("تم التعديل..."));
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_RATBDY = 110")), 1);
 }
 
 // A salary typed with a decimal comma is refused with the number reader's reason, before the
