@@ -158,10 +158,13 @@ void setListConditions(Platform::Dataset &list, Platform::Dataset &totals,
     totals.setSql(totalsSql(conditions));
 }
 
-// The project totals' source: employees whose work place names a project.
+// The project totals' source: employees whose work place names a project. Read project by
+// project (CROSS JOIN keeps SQLite to this order): the employees through their work place's
+// index and their rows through the employee index, the groups then come in the projects' order
+// without sorting the salary rows.
 const char *const ProjectSource =
-    " FROM WPROJ INNER JOIN WORKER ON WPROJ.code = WORKER.W_WRKPL"
-    " INNER JOIN WRATB ON WORKER.W_NUM = WRATB.WR_NUM ";
+    " FROM WPROJ CROSS JOIN WORKER ON WPROJ.code = WORKER.W_WRKPL"
+    " CROSS JOIN WRATB ON WORKER.W_NUM = WRATB.WR_NUM ";
 
 const char *const ProjectSums =
     "Count(WRATB.WR_NUM) AS Cntr, Sum(WRATB.WR_BASAM) AS SBasAm, "
