@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Payroll {
 
@@ -38,39 +39,34 @@ const char *const ListSource =
 
 // The report window's conditions that `filter` turns on, joined by "AND" with their
 // parameters (SalaryReportFilter::params); a condition turned off (switch parameter 9) is left
-// out of the text, so that a list without conditions on the employee reads the salary rows
-// alone (SQLite drops a join whose columns go unused). Empty when every row is listed.
+// out of the text, so that without conditions on the employee the list's count and totals read
+// the salary rows alone (countedSource). Empty when every row is listed.
 QString listConditions(const SalaryReportFilter &filter)
 {
+    const bool period = filter.from.isValid() && filter.to.isValid();
+    const std::pair<bool, const char *> conditions[] = {
+        {filter.salaryClass != 9, "((COALESCE(WRATB.WR_Class, 0) = 0 AND :Cls0 = 0)"
+                                  " OR (WRATB.WR_Class = 1 AND :Cls1 = 1))"},
+        {filter.employee.has_value(), "WRATB.WR_NUM = :WrkNo"},
+        {filter.project.has_value(), "WORKER.W_WRKPL = :PrjNo"},
+        {filter.salaryType.has_value(), "WRATB.WR_RATBTYP = :RtbNo"},
+        {filter.currency.has_value(), "WRATB.wr_curcode = :Cur"},
+        {filter.incomeTax != 9, "((WRATB.WR_IncTax = 1 AND :Tax0 = 0)"
+                                " OR (WRATB.WR_IncTax = 0 AND :Tax1 = 1))"},
+        {period, "((COALESCE(WRATB.WR_Class, 0) <> 1 AND WRATB.WR_YEAR * 12 + WRATB.WR_MON"
+                 " BETWEEN :y11 * 12 + :m11 AND :y12 * 12 + :m12)"
+                 " OR (WRATB.WR_Class = 1 AND WRATB.WR_UpDate >= :BgDt21"
+                 " AND WRATB.WR_UpDate < :UpDt22))"},
+        {filter.employeeState != 9, "WORKER.W_Flag = :EmpCs"},
+        {filter.maritalStatus.has_value(), "WORKER.W_SOC = :SSC"},
+        {filter.job.has_value(), "WORKER.W_JOB = :JB"},
+        {filter.certificate.has_value(), "WORKER.W_Certif = :Cer1"},
+        {filter.speciality.has_value(), "WORKER.W_Special = :Spcl1"},
+    };
     QStringList terms;
-    if (filter.salaryClass != 9)
-        terms << s("((COALESCE(WRATB.WR_Class, 0) = 0 AND :Cls0 = 0)"
-                   " OR (WRATB.WR_Class = 1 AND :Cls1 = 1))");
-    if (filter.employee)
-        terms << s("WRATB.WR_NUM = :WrkNo");
-    if (filter.project)
-        terms << s("WORKER.W_WRKPL = :PrjNo");
-    if (filter.salaryType)
-        terms << s("WRATB.WR_RATBTYP = :RtbNo");
-    if (filter.currency)
-        terms << s("WRATB.wr_curcode = :Cur");
-    if (filter.incomeTax != 9)
-        terms << s("((WRATB.WR_IncTax = 1 AND :Tax0 = 0) OR (WRATB.WR_IncTax = 0 AND :Tax1 = 1))");
-    if (filter.from.isValid() && filter.to.isValid())
-        terms << s("((COALESCE(WRATB.WR_Class, 0) <> 1 AND WRATB.WR_YEAR * 12 + WRATB.WR_MON"
-                   " BETWEEN :y11 * 12 + :m11 AND :y12 * 12 + :m12)"
-                   " OR (WRATB.WR_Class = 1 AND WRATB.WR_UpDate >= :BgDt21"
-                   " AND WRATB.WR_UpDate < :UpDt22))");
-    if (filter.employeeState != 9)
-        terms << s("WORKER.W_Flag = :EmpCs");
-    if (filter.maritalStatus)
-        terms << s("WORKER.W_SOC = :SSC");
-    if (filter.job)
-        terms << s("WORKER.W_JOB = :JB");
-    if (filter.certificate)
-        terms << s("WORKER.W_Certif = :Cer1");
-    if (filter.speciality)
-        terms << s("WORKER.W_Special = :Spcl1");
+    for (const auto &[on, term] : conditions)
+        if (on)
+            terms << s(term);
     return terms.isEmpty() ? QString() : s(" WHERE ") + terms.join(s(" AND ")) + s(" ");
 }
 
