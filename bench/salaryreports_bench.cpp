@@ -5,10 +5,10 @@
 // written for it: the list's count and totals from one pass over the salary rows and its first
 // screen from the rows' period index (each row's tax figures worked out in the statement from
 // the tax settings, as the list's calculated fields work them out); the projects' totals from
-// one grouped statement, their grand totals added up from its rows; each statistic from one
-// grouped statement over its table's employee index, the name looked up per group. Every row
-// and column of each answer (the list's calculated fields and totals among them) is compared
-// with the bare statements' once, outside the timing.
+// one grouped statement read project by project, their grand totals added up from its rows;
+// each statistic from one grouped statement over its table's employee index, the name looked
+// up per group. Every row and column of each answer (the list's calculated fields and totals
+// among them) is compared with the bare statements' once, outside the timing.
 
 #include "payroll/payrollrules.h"
 #include "payroll/personnelstatistics.h"
@@ -215,11 +215,13 @@ void BareSalaryList(benchmark::State &state)
     sqlite3_close(db);
 }
 
-// The projects' totals: each project's salary rows counted and summed in one grouped statement.
+// The projects' totals: each project's salary rows counted and summed in one grouped statement,
+// project by project (its employees by work place, their rows by employee), so that the groups
+// come in order without a sort of the salary rows.
 const char *const ProjectTotalsSql =
     "SELECT p.code, p.desc11, count(r.WR_NUM), sum(r.WR_BASAM), sum(r.WR_OVTAM), "
     "sum(r.WR_BADAM), sum(r.WR_MAKAM), sum(r.WR_PAYAM), sum(r.WR_ABSAM) FROM WPROJ p "
-    "JOIN WORKER w ON w.W_WRKPL = p.code JOIN WRATB r ON r.WR_NUM = w.W_NUM "
+    "CROSS JOIN WORKER w ON w.W_WRKPL = p.code CROSS JOIN WRATB r ON r.WR_NUM = w.W_NUM "
     "GROUP BY p.code ORDER BY p.code";
 
 // The grand totals the page shows under the projects, added up from their rows.

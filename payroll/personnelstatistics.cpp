@@ -11,10 +11,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The name of an employee while he is active, joined to a statistic by `number`.
+// The name of an employee while he is active (worker_name), looked up once for each group of
+// `number`: the statistic groups its own table alone, in the order of its employee index.
 QString activeName(const char *number)
 {
-    return s(" LEFT JOIN WORKER ON WORKER.W_NUM = ") + s(number) + s(" AND WORKER.W_FLAG = 1 ");
+    return s("(SELECT WORKER.W_NAME FROM WORKER WHERE WORKER.W_NUM = ") + s(number)
+        + s(" AND WORKER.W_FLAG = 1) AS worker_name");
 }
 
 // One band of employees' ages: its count, lowest and highest age found and its bounds.
@@ -118,10 +120,9 @@ PersonnelStatistics::Kind PersonnelStatistics::kind(int number)
         break;
     case 7:
         // Whole overtime hours: the hour part of each day's overtime.
-        kind.sql = s("SELECT WDAWAM.WD_NUM, WORKER.W_NAME AS worker_name, "
-                     "Sum(CAST(SUBSTR(WDAWAM.WD_OVTMHR, 1, 2) AS INTEGER)) AS total FROM WDAWAM")
-            + activeName("WDAWAM.WD_NUM")
-            + s("GROUP BY WDAWAM.WD_NUM, WORKER.W_NAME ORDER BY WDAWAM.WD_NUM");
+        kind.sql = s("SELECT WDAWAM.WD_NUM, ") + activeName("WDAWAM.WD_NUM")
+            + s(", Sum(CAST(SUBSTR(WDAWAM.WD_OVTMHR, 1, 2) AS INTEGER)) AS total FROM WDAWAM "
+                "GROUP BY WDAWAM.WD_NUM ORDER BY WDAWAM.WD_NUM");
         kind.labelField = s("worker_name");
         kind.valueField = s("total");
         kind.valueTitle = s("مجموع الساعات الإضافية");
@@ -131,10 +132,9 @@ PersonnelStatistics::Kind PersonnelStatistics::kind(int number)
         kind.title = s("إحصائية مجموع الساعات الإضافية");
         break;
     case 8:
-        kind.sql = s("SELECT WDAWAM.WD_NUM, WORKER.W_NAME AS worker_name, "
-                     "Count(WDAWAM.WD_DATE) AS days FROM WDAWAM")
-            + activeName("WDAWAM.WD_NUM")
-            + s("GROUP BY WDAWAM.WD_NUM, WORKER.W_NAME ORDER BY WDAWAM.WD_NUM");
+        kind.sql = s("SELECT WDAWAM.WD_NUM, ") + activeName("WDAWAM.WD_NUM")
+            + s(", Count(WDAWAM.WD_DATE) AS days FROM WDAWAM GROUP BY WDAWAM.WD_NUM "
+                "ORDER BY WDAWAM.WD_NUM");
         kind.labelField = s("worker_name");
         kind.valueField = s("days");
         kind.valueTitle = s("عدد أيام الدوام");
@@ -144,10 +144,9 @@ PersonnelStatistics::Kind PersonnelStatistics::kind(int number)
         kind.title = s("إحصائية عدد الأيام لكل الموظفين");
         break;
     case 9:
-        kind.sql = s("SELECT WHOLDAY.WH_NUM, WORKER.W_NAME AS worker_name, "
-                     "Sum(WHOLDAY.WH_DAYS) AS days FROM WHOLDAY")
-            + activeName("WHOLDAY.WH_NUM")
-            + s("GROUP BY WHOLDAY.WH_NUM, WORKER.W_NAME ORDER BY WHOLDAY.WH_NUM");
+        kind.sql = s("SELECT WHOLDAY.WH_NUM, ") + activeName("WHOLDAY.WH_NUM")
+            + s(", Sum(WHOLDAY.WH_DAYS) AS days FROM WHOLDAY GROUP BY WHOLDAY.WH_NUM "
+                "ORDER BY WHOLDAY.WH_NUM");
         kind.labelField = s("worker_name");
         kind.valueField = s("days");
         kind.valueTitle = s("عدد أيام الإجازات");
@@ -157,10 +156,10 @@ PersonnelStatistics::Kind PersonnelStatistics::kind(int number)
         kind.title = s("إحصائية مجموع الإجازات لكل الموظفين");
         break;
     case 10:
-        kind.sql = s("SELECT WHOLDAY.WH_TYPE, whol_type.wht_desc AS holtype, "
-                     "Sum(WHOLDAY.WH_DAYS) AS days FROM WHOLDAY LEFT JOIN whol_type "
-                     "ON whol_type.wht_num = WHOLDAY.WH_TYPE "
-                     "GROUP BY WHOLDAY.WH_TYPE, whol_type.wht_desc ORDER BY WHOLDAY.WH_TYPE");
+        kind.sql = s("SELECT WHOLDAY.WH_TYPE, (SELECT whol_type.wht_desc FROM whol_type "
+                     "WHERE whol_type.wht_num = WHOLDAY.WH_TYPE) AS holtype, "
+                     "Sum(WHOLDAY.WH_DAYS) AS days FROM WHOLDAY GROUP BY WHOLDAY.WH_TYPE "
+                     "ORDER BY WHOLDAY.WH_TYPE");
         kind.labelField = s("holtype");
         kind.valueField = s("days");
         kind.valueTitle = s("عدد أيام الإجازات");
@@ -170,10 +169,9 @@ PersonnelStatistics::Kind PersonnelStatistics::kind(int number)
         kind.title = s("إحصائية مجموع أيام الإجازات لكل حسب نوع الإجازة");
         break;
     case 11:
-        kind.sql = s("SELECT WRATB.WR_NUM, WORKER.W_NAME AS worker_name, "
-                     "Sum(WRATB.WR_TAXAM2) AS tax FROM WRATB")
-            + activeName("WRATB.WR_NUM")
-            + s("GROUP BY WRATB.WR_NUM, WORKER.W_NAME ORDER BY WRATB.WR_NUM");
+        kind.sql = s("SELECT WRATB.WR_NUM, ") + activeName("WRATB.WR_NUM")
+            + s(", Sum(WRATB.WR_TAXAM2) AS tax FROM WRATB GROUP BY WRATB.WR_NUM "
+                "ORDER BY WRATB.WR_NUM");
         kind.labelField = s("worker_name");
         kind.valueField = s("tax");
         kind.valueTitle = s("( $ ) مجموع ضريبة الدخل");
@@ -215,11 +213,9 @@ PersonnelStatistics::Kind PersonnelStatistics::kind(int number)
         kind.title = s("إحصائية رواتب المشاريع");
         break;
     case 15:
-        kind.sql = s("SELECT punsh.num, WORKER.W_NAME AS worker_name, punsh.type, "
-                     "Sum(punsh.detail) AS total FROM punsh")
-            + activeName("punsh.num")
-            + s("WHERE punsh.type = 'خصم' GROUP BY punsh.num, WORKER.W_NAME, punsh.type "
-                "ORDER BY punsh.num");
+        kind.sql = s("SELECT punsh.num, ") + activeName("punsh.num")
+            + s(", punsh.type, Sum(punsh.detail) AS total FROM punsh "
+                "WHERE punsh.type = 'خصم' GROUP BY punsh.num, punsh.type ORDER BY punsh.num");
         kind.labelField = s("worker_name");
         kind.valueField = s("total");
         kind.valueTitle = s("مجموع الخصومات");
@@ -229,10 +225,9 @@ PersonnelStatistics::Kind PersonnelStatistics::kind(int number)
         kind.title = s("إحصائية نسبة الجزاءات لكل موظف");
         break;
     case 16:
-        kind.sql = s("SELECT MKAFAT.num, WORKER.W_NAME AS worker_name, "
-                     "Sum(MKAFAT.AMNT) AS total FROM MKAFAT")
-            + activeName("MKAFAT.num")
-            + s("GROUP BY MKAFAT.num, WORKER.W_NAME ORDER BY MKAFAT.num");
+        kind.sql = s("SELECT MKAFAT.num, ") + activeName("MKAFAT.num")
+            + s(", Sum(MKAFAT.AMNT) AS total FROM MKAFAT GROUP BY MKAFAT.num "
+                "ORDER BY MKAFAT.num");
         kind.labelField = s("worker_name");
         kind.valueField = s("total");
         kind.valueTitle = s("مجموع المكافآت");

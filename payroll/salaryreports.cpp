@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Payroll {
 
@@ -36,27 +37,59 @@ const char *const ListSource =
     " FROM WRATB LEFT JOIN WORKER ON WORKER.W_NUM = WRATB.WR_NUM"
     " LEFT JOIN CurTypes ON CurTypes.Cur_Code = WRATB.wr_curcode ";
 
-// The report window's conditions; a switch parameter of 9 turns its condition off.
-const char *const ListConditions =
-    " WHERE ((:Cls9 = 9) OR (COALESCE(WRATB.WR_Class, 0) = 0 AND :Cls0 = 0)"
-    " OR (WRATB.WR_Class = 1 AND :Cls1 = 1))"
-    " AND ((:WrkNo9 = 9) OR (WRATB.WR_NUM = :WrkNo))"
-    " AND ((:PrjNo9 = 9) OR (WORKER.W_WRKPL = :PrjNo))"
-    " AND ((:RtbNo9 = 9) OR (WRATB.WR_RATBTYP = :RtbNo))"
-    " AND ((:Cur9 = 9) OR (WRATB.wr_curcode = :Cur))"
-    " AND ((:Tax9 = 9) OR (WRATB.WR_IncTax = 1 AND :Tax0 = 0)"
-    " OR (WRATB.WR_IncTax = 0 AND :Tax1 = 1))"
-    " AND ((:Dt9 = 9)"
-    " OR (COALESCE(WRATB.WR_Class, 0) <> 1 AND WRATB.WR_YEAR * 12 + WRATB.WR_MON"
-    " BETWEEN :y11 * 12 + :m11 AND :y12 * 12 + :m12)"
-    " OR (WRATB.WR_Class = 1 AND WRATB.WR_UpDate >= :BgDt21 AND WRATB.WR_UpDate < :UpDt22))"
-    " AND ((:EmpCs9 = 9) OR (WORKER.W_Flag = :EmpCs))"
-    " AND ((:SSC9 = 9) OR (WORKER.W_SOC = :SSC))"
-    " AND ((:JB9 = 9) OR (WORKER.W_JOB = :JB))"
-    " AND ((:Cer9 = 9) OR (WORKER.W_Certif = :Cer1))"
-    " AND ((:Spcl9 = 9) OR (WORKER.W_Special = :Spcl1)) ";
+// The report window's conditions that `filter` turns on, joined by "AND" with their
+// parameters (SalaryReportFilter::params); a condition turned off (switch parameter 9) is left
+// out of the text, so that without conditions on the employee the list's count and totals read
+// the salary rows alone (countedSource). Empty when every row is listed.
+QString listConditions(const SalaryReportFilter &filter)
+{
+    const bool period = filter.from.isValid() && filter.to.isValid();
+    const std::pair<bool, const char *> conditions[] = {
+        {filter.salaryClass != 9, "((COALESCE(WRATB.WR_Class, 0) = 0 AND :Cls0 = 0)"
+                                  " OR (WRATB.WR_Class = 1 AND :Cls1 = 1))"},
+        {filter.employee.has_value(), "WRATB.WR_NUM = :WrkNo"},
+        {filter.project.has_value(), "WORKER.W_WRKPL = :PrjNo"},
+        {filter.salaryType.has_value(), "WRATB.WR_RATBTYP = :RtbNo"},
+        {filter.currency.has_value(), "WRATB.wr_curcode = :Cur"},
+        {filter.incomeTax != 9, "((WRATB.WR_IncTax = 1 AND :Tax0 = 0)"
+                                " OR (WRATB.WR_IncTax = 0 AND :Tax1 = 1))"},
+        {period, "((COALESCE(WRATB.WR_Class, 0) <> 1 AND WRATB.WR_YEAR * 12 + WRATB.WR_MON"
+                 " BETWEEN :y11 * 12 + :m11 AND :y12 * 12 + :m12)"
+                 " OR (WRATB.WR_Class = 1 AND WRATB.WR_UpDate >= :BgDt21"
+                 " AND WRATB.WR_UpDate < :UpDt22))"},
+        {filter.employeeState != 9, "WORKER.W_Flag = :EmpCs"},
+        {filter.maritalStatus.has_value(), "WORKER.W_SOC = :SSC"},
+        {filter.job.has_value(), "WORKER.W_JOB = :JB"},
+        {filter.certificate.has_value(), "WORKER.W_Certif = :Cer1"},
+        {filter.speciality.has_value(), "WORKER.W_Special = :Spcl1"},
+    };
+    QStringList terms;
+    for (const auto &[on, term] : conditions)
+        if (on)
+            terms << s(term);
+    return terms.isEmpty() ? QString() : s(" WHERE ") + terms.join(s(" AND ")) + s(" ");
+}
 
-QString listSql()
+// The source of the list's count and totals under `conditions`: the salary rows, joined to
+// their employee only when a condition asks about him (SQLite keeps an unused join of an
+// aggregate). Each salary row counts once either way.
+QString countedSource(const QString &conditions)
+{
+    return s(" FROM WRATB ")
+        + (conditions.contains(s("WORKER."))
+               ? s("LEFT JOIN WORKER ON WORKER.W_NUM = WRATB.WR_NUM ")
+               : QString())
+        + conditions;
+}
+
+// Gives `dataset` the text `sql` unless it has it already (its fields stay defined).
+void setSqlOnce(Platform::Dataset &dataset, const QString &sql)
+{
+    if (dataset.sql() != sql)
+        dataset.setSql(sql);
+}
+
+QString listSql(const QString &conditions)
 {
     return s("SELECT WRATB.WR_NUM, WRATB.WR_YEAR, WRATB.WR_MON, WRATB.WR_BASAM, "
              "WRATB.WR_CLASS, WRATB.WR_RATBTYP, WRATB.WR_DAYS, WRATB.WR_ADDTOT, "
@@ -94,30 +127,50 @@ QString listSql()
              "+ COALESCE(WRATB.wr_others2, 0) - (COALESCE(WRATB.WR_GARAM2, 0) "
              "+ COALESCE(WRATB.WR_JAZAM2, 0) + COALESCE(WRATB.WR_ABSAM2, 0) "
              "+ COALESCE(WRATB.wr_healthpay2, 0)) AS RatbUnderTax2")
-        + s(ListSource) + s(ListConditions)
-        + s("ORDER BY WRATB.WR_YEAR, WRATB.WR_MON, WRATB.WR_NUM");
+        + s(ListSource) + conditions + s("ORDER BY WRATB.WR_YEAR, WRATB.WR_MON, WRATB.WR_NUM");
 }
 
-QString totalsSql()
+QString totalsSql(const QString &conditions)
 {
     return s("SELECT Sum(WRATB.WR_BASAM) AS SBasAm, Sum(WRATB.WR_OVTAM) AS SOvtAm, "
              "Sum(WRATB.WR_BADAM) AS SBadAm, Sum(WRATB.WR_MAKAM) AS SMakAm, "
              "Sum(WRATB.WR_PAYAM) AS SPayAm, Sum(WRATB.WR_ABSAM) AS SAbsAm, "
              "Sum(WRATB.WR_TASAM) AS STASAM")
-        + s(ListSource) + s(ListConditions);
+        + countedSource(conditions);
 }
 
-// The project totals' source: employees whose work place names a project.
+// Gives the list, its count and its totals the conditions `filter` turns on.
+void setListConditions(Platform::Dataset &list, Platform::Dataset &totals,
+                       const SalaryReportFilter &filter)
+{
+    const QString conditions = listConditions(filter);
+    const QString sql = listSql(conditions);
+    if (list.sql() == sql)
+        return;
+    list.setSql(sql);
+    // Counted first, from the salary rows alone when no condition needs more: a long list is
+    // then read a screen at a time and never whole.
+    list.setCountSql(s("SELECT count(*)") + countedSource(conditions));
+    totals.setSql(totalsSql(conditions));
+}
+
+// The project totals' source: employees whose work place names a project. Read project by
+// project (CROSS JOIN keeps SQLite to this order): the employees through their work place's
+// index and their rows through the employee index, the groups then come in the projects' order
+// without sorting the salary rows.
 const char *const ProjectSource =
-    " FROM WPROJ INNER JOIN WORKER ON WPROJ.code = WORKER.W_WRKPL"
-    " INNER JOIN WRATB ON WORKER.W_NUM = WRATB.WR_NUM"
-    " LEFT JOIN CurTypes ON CurTypes.Cur_Code = WRATB.wr_curcode ";
+    " FROM WPROJ CROSS JOIN WORKER ON WPROJ.code = WORKER.W_WRKPL"
+    " CROSS JOIN WRATB ON WORKER.W_NUM = WRATB.WR_NUM ";
 
 const char *const ProjectSums =
     "Count(WRATB.WR_NUM) AS Cntr, Sum(WRATB.WR_BASAM) AS SBasAm, "
     "Sum(WRATB.WR_OVTAM) AS SOvtAm, Sum(WRATB.WR_BADAM) AS SBadAm, "
     "Sum(WRATB.WR_MAKAM) AS SMakAm, Sum(WRATB.WR_PAYAM) AS SPayAm, "
     "Sum(WRATB.WR_ABSAM) AS SAbsAm";
+
+// The columns of ProjectSums, in its order.
+const char *const ProjectSumFields[] = {"Cntr",   "SBasAm", "SOvtAm", "SBadAm",
+                                        "SMakAm", "SPayAm", "SAbsAm"};
 
 void setAmountFormat(Platform::Dataset &dataset, const QStringList &fields, const QString &format)
 {
@@ -235,8 +288,7 @@ SalaryReport::SalaryReport(TDM_WORKERS &workers, int variant)
 {
     QWratb.setObjectName(s("QWratb"));
     QSWratb.setObjectName(s("QSWratb"));
-    QWratb.setSql(listSql());
-    QSWratb.setSql(totalsSql());
+    setListConditions(QWratb, QSWratb, effectiveFilter({}));
     addCalculatedFields();
 }
 
@@ -375,14 +427,11 @@ void SalaryReport::addCalculatedFields()
 void SalaryReport::run(const SalaryReportFilter &filter)
 {
     requireRight(m_workers, rightOf(m_variant));
-    m_filter = filter;
-    if (m_variant == 4 || m_variant == 5) {
-        m_filter.salaryClass = 0;
-        m_filter.incomeTax = 0;
-    }
+    m_filter = effectiveFilter(filter);
     m_exemptions = TaxExemptions::read(m_workers.connection());
     QSWratb.close();
     QWratb.close();
+    setListConditions(QWratb, QSWratb, m_filter);
     Platform::Params params = m_filter.params();
     params.set(s("RatbType1"), s("شهري"));
     params.set(s("RatbType2"), s("يومي"));
@@ -407,6 +456,15 @@ void SalaryReport::run(const SalaryReportFilter &filter)
                     {s("SBasAm"), s("SOvtAm"), s("SBadAm"), s("SMakAm"), s("SPayAm"), s("SAbsAm"),
                      s("STASAM")},
                     s("###,###,##0.00"));
+}
+
+SalaryReportFilter SalaryReport::effectiveFilter(SalaryReportFilter filter) const
+{
+    if (m_variant == 4 || m_variant == 5) {
+        filter.salaryClass = 0;
+        filter.incomeTax = 0;
+    }
+    return filter;
 }
 
 void SalaryReport::rerun()
@@ -512,10 +570,19 @@ ProjectSalaryTotals::ProjectSalaryTotals(TDM_WORKERS &workers)
 {
     QProjWratb.setObjectName(s("QProjWratb"));
     QTProjWratb.setObjectName(s("QTProjWratb"));
-    QProjWratb.setSql(s("SELECT  WPROJ.code, WPROJ.desc11, ") + s(ProjectSums) + s(ProjectSource)
-                      + s(ListConditions)
-                      + s("GROUP BY WPROJ.code, WPROJ.desc11 ORDER BY WPROJ.code"));
-    QTProjWratb.setSql(s("SELECT ") + s(ProjectSums) + s(ProjectSource) + s(ListConditions));
+    setConditions({});
+    QStringList totals;
+    for (const char *column : ProjectSumFields)
+        totals << s(":%1 AS %1").arg(s(column));
+    QTProjWratb.setSql(s("SELECT ") + totals.join(s(", ")));
+}
+
+void ProjectSalaryTotals::setConditions(const SalaryReportFilter &filter)
+{
+    const QString conditions = listConditions(filter);
+    setSqlOnce(QProjWratb, s("SELECT  WPROJ.code, WPROJ.desc11, ") + s(ProjectSums)
+                               + s(ProjectSource) + conditions
+                               + s("GROUP BY WPROJ.code, WPROJ.desc11 ORDER BY WPROJ.code"));
 }
 
 void ProjectSalaryTotals::run(const SalaryReportFilter &filter)
@@ -526,12 +593,28 @@ void ProjectSalaryTotals::run(const SalaryReportFilter &filter)
     noPeriod.to = QDate();
     const Platform::Params params = noPeriod.params();
     QProjWratb.close();
+    QTProjWratb.close();
+    setConditions(noPeriod);
     QProjWratb.params().clear();
     QProjWratb.params().merge(params);
     QProjWratb.open();
-    QTProjWratb.close();
+    // The grand totals add up the projects' rows: the count, and each sum empty when no project
+    // has one, as the sums over every row would give them.
+    const QStringList names = QProjWratb.fieldNames();
     QTProjWratb.params().clear();
-    QTProjWratb.params().merge(params);
+    for (const char *column : ProjectSumFields) {
+        const int at = names.indexOf(s(column));
+        const bool count = std::strcmp(column, "Cntr") == 0;
+        QVariant total = count ? QVariant(qint64(0)) : QVariant();
+        for (int row = 0; row < QProjWratb.recordCount(); ++row) {
+            const QVariant value = QProjWratb.valueAt(row, at);
+            if (value.isNull())
+                continue;
+            total = count ? QVariant(total.toLongLong() + value.toLongLong())
+                          : QVariant(total.toDouble() + value.toDouble());
+        }
+        QTProjWratb.params().set(s(column), total);
+    }
     QTProjWratb.open();
     const QStringList sums = {s("SBasAm"), s("SOvtAm"), s("SBadAm"), s("SMakAm"), s("SPayAm"),
                               s("SAbsAm")};

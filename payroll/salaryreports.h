@@ -124,6 +124,8 @@ public:
 
 private:
     void addCalculatedFields();
+    // `filter` as the variant applies it (the income-tax variants: taxed monthly rows).
+    SalaryReportFilter effectiveFilter(SalaryReportFilter filter) const;
 
     TDM_WORKERS &m_workers;
     int m_variant;
@@ -132,8 +134,8 @@ private:
 };
 
 // The salary totals by project and department (Tag 10): QProjWratb one row per project of the
-// employees' current work places, QTProjWratb the grand totals; every salary row of the file
-// that passes the filter, whatever its period. Needs RatbRep5.
+// employees' current work places, QTProjWratb the grand totals (its rows added up); every
+// salary row of the file that passes the filter, whatever its period. Needs RatbRep5.
 class ProjectSalaryTotals
 {
 public:
@@ -145,6 +147,8 @@ public:
     Platform::Dataset QTProjWratb;
 
 private:
+    void setConditions(const SalaryReportFilter &filter);
+
     TDM_WORKERS &m_workers;
 };
 

@@ -41,8 +41,17 @@ TEST_F(Statistics, Kinds)
                    "(2, 'إنذار', 99), (3, 'خصم', 10)"));
     db().execute(s("UPDATE WORKER SET W_FLAG = 2 WHERE W_NUM = 3"));   // stopped: no name
     db().execute(s("UPDATE WORKER SET W_INTAX = (W_NUM <= 2)"));
-    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_PAYAM) VALUES "
-                   "(1, 2024, 1, 1000), (2, 2024, 1, 3000), (1, 2024, 2, 2000)"));
+    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_PAYAM, WR_TAXAM2) VALUES "
+                   "(1, 2024, 1, 1000, 10), (2, 2024, 1, 3000, 30), (1, 2024, 2, 2000, 5)"));
+    // Attendance, leave and rewards of an active employee, a stopped one and a number that no
+    // employee holds (each named only while active).
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_OVTMHR) VALUES "
+                   "(1, '2024-04-01', '01:30:00'), (1, '2024-04-02', '02:45:00'), "
+                   "(3, '2024-04-01', '00:10:00'), (9, '2024-04-01', '03:00:00')"));
+    addLeaveType(1, "سنوية");
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_DAYS) VALUES (1, 1, 2), (1, 2, 3), "
+                   "(3, 1, 1), (9, 2, 4)"));
+    db().execute(s("INSERT INTO MKAFAT (num, AMNT) VALUES (1, 100), (3, 50), (1, 20)"));
     const struct { int kind; QStringList slices; } cases[] = {
         {4, {s("شهري=3"), s("يومي=1"), s("غير محدد=1")}},
         // Empty bands first (band order), then by the lowest age; no one above 70: no 71 - 80,
@@ -53,7 +62,14 @@ TEST_F(Statistics, Kinds)
         // Subject to income tax or not, in words.
         {12, {s("لا=3"), s("نعم=2")}},
         {13, {}},
+        // Whole overtime hours; days; leave days by employee and by type (type 2 unnamed).
+        {7, {s("سالم=3"), s("=0"), s("=3")}},
+        {8, {s("سالم=2"), s("=1"), s("=1")}},
+        {9, {s("سالم=5"), s("=1"), s("=4")}},
+        {10, {s("سنوية=3"), s("=7")}},
+        {11, {s("سالم=15"), s("خالد=30")}},
         {15, {s("سالم=75"), s("=10")}},
+        {16, {s("سالم=120"), s("=50")}},
     };
     PersonnelStatistics statistics(*workers);
     for (const auto &c : cases) {

@@ -147,6 +147,45 @@ TEST_F(SalaryReports, PeriodsClassesAndTaxVariants)
     }
 }
 
+TEST_F(SalaryReports, EmployeeAndRowConditionsWithTheirTotals)
+{
+    addRow(1, 2024, 1, 100);
+    addRow(2, 2024, 1, 200);
+    const qint64 third = addRow(3, 2024, 1, 400);
+    db().execute(s("UPDATE WRATB SET WR_RATBTYP = 2, wr_curcode = 2 WHERE WR_SERNO = :k"),
+                 {{s("k"), third}});
+    db().execute(s("UPDATE WORKER SET W_WRKPL = 2, W_FLAG = 2, W_SOC = 'متزوج', W_JOB = 5, "
+                   "W_Certif = 6, W_Special = 7 WHERE W_NUM = 2"));
+    using Filter = SalaryReportFilter;
+    const struct { const char *name; Filter filter; QStringList rows; double pay; } cases[] = {
+        {"project", [] { Filter f; f.project = 2; return f; }(), {s("2/1")}, 200},
+        {"salary type", [] { Filter f; f.salaryType = 2; return f; }(), {s("3/1")}, 400},
+        {"currency", [] { Filter f; f.currency = 2; return f; }(), {s("3/1")}, 400},
+        {"active employees", [] { Filter f; f.employeeState = 1; return f; }(),
+         {s("1/1"), s("3/1")}, 500},
+        {"stopped employees", [] { Filter f; f.employeeState = 2; return f; }(), {s("2/1")}, 200},
+        {"marital status", [] { Filter f; f.maritalStatus = s("متزوج"); return f; }(),
+         {s("2/1")}, 200},
+        {"job, certificate and speciality",
+         [] { Filter f; f.job = 5; f.certificate = 6; f.speciality = 7; return f; }(),
+         {s("2/1")}, 200},
+        {"project and salary type together",
+         [] { Filter f; f.project = 1; f.salaryType = 1; return f; }(), {s("1/1")}, 100},
+        {"nothing matches", [] { Filter f; f.project = 2; f.currency = 2; return f; }(), {}, 0},
+    };
+    SalaryReport report(*workers, 1);
+    Payroll::ProjectSalaryTotals projects(*workers);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report.run(c.filter);   // one report run again on each filter
+        EXPECT_EQ(listed(report), c.rows);
+        EXPECT_DOUBLE_EQ(report.QSWratb.field(s("SPayAm")).asFloat(), c.pay);
+        projects.run(c.filter);
+        EXPECT_EQ(projects.QTProjWratb.field(s("Cntr")).asInt(), c.rows.size());
+        EXPECT_DOUBLE_EQ(projects.QTProjWratb.field(s("SPayAm")).asFloat(), c.pay);
+    }
+}
+
 TEST_F(SalaryReports, ListFiguresAndTotals)
 {
     const qint64 row = addRow(1, 2024, 1, 1000, 60);
