@@ -130,8 +130,9 @@ TEST_F(StockMovementListTest, TheBonusReportShowsTheBonusAndExportsTheWholeQuant
     EXPECT_DOUBLE_EQ(exported.field(s("صادر")).asFloat(), 4);
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = :t",
                     {{s("t"), table}}).toInt(), 1);
+    // The list reads the lines themselves: only the export writes a table.
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = '1InvTranRows'")
-                  .toInt(), 1);
+                  .toInt(), 0);
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE '1InvTran%'").toInt(), 0);
     exported.close();
 }
