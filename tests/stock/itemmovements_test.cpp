@@ -88,6 +88,23 @@ TEST_F(ItemMovementCardTest, AnItemWithoutMovementsShowsItsOpeningBalance)
     EXPECT_TRUE(card.rows().isEmpty());
 }
 
+TEST_F(ItemMovementCardTest, ALongCardIsCountedByItsTotalsAndEndsOnTheFinalBalance)
+{
+    // 5,000 lines of 1 in one document: more than the card reads at once.
+    const qint64 bill = addBill(41, 1, QDate(2026, 1, 10));
+    db().execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                   "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt) "
+                   "SELECT :bill, 10, 1, 1 FROM n"),
+                 {{s("bill"), bill}});
+    Stock::ItemMovementCard card(db(), s("1"));
+    const Stock::MovementCardTotals totals = card.build(all());
+    EXPECT_EQ(totals.rows, 5000);
+    EXPECT_EQ(card.rows().recordCount(), 5000);
+    card.rows().last();
+    EXPECT_DOUBLE_EQ(card.rows().field(s("Or_bill")).asFloat(), 5005);
+    EXPECT_DOUBLE_EQ(totals.final, 5005);
+}
+
 TEST_F(ItemMovementCardTest, CardsOfTheChoices)
 {
     addYear();

@@ -137,6 +137,30 @@ TEST_F(StockMovementListTest, TheBonusReportShowsTheBonusAndExportsTheWholeQuant
     exported.close();
 }
 
+TEST_F(StockMovementListTest, ALongListIsCountedByItsTotalsAndReadInOrder)
+{
+    // 5,000 more lines of item 20 in one document dated after the others: more than the list
+    // reads at once.
+    const qint64 bill = addBill(3, 9, QDate(2026, 4, 1), 2101);
+    db().execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                   "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, Or_total2) "
+                   "SELECT :bill, 20, 1, i, i FROM n"),
+                 {{s("bill"), bill}});
+    Stock::StockMovementList list(db(), s("1"));
+    list.build({}, false);
+    Platform::Dataset &rows = list.rows();
+    EXPECT_EQ(list.totals().lines, 5007);
+    EXPECT_EQ(rows.recordCount(), 5007);
+    EXPECT_DOUBLE_EQ(*list.totals().inQuantity, 20 + 5000.0 * 5001 / 2);
+    rows.first();
+    EXPECT_DOUBLE_EQ(rows.field(s("Or_InvNum")).asFloat(), 10);
+    rows.last();
+    EXPECT_DOUBLE_EQ(rows.field(s("Wared")).asFloat(), 5000);
+    EXPECT_EQ(rows.field(s("Bl_SerNo")).asLongLong(), bill);
+    rows.moveBy(-4999);
+    EXPECT_DOUBLE_EQ(rows.field(s("Qnt")).asFloat(), 1);
+}
+
 TEST_F(StockMovementListTest, TheDefaultPeriodFollowsTheStockInType)
 {
     Stock::StockMovementList list(db(), s("1"));
