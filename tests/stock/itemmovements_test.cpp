@@ -90,19 +90,15 @@ TEST_F(ItemMovementCardTest, AnItemWithoutMovementsShowsItsOpeningBalance)
 
 TEST_F(ItemMovementCardTest, ALongCardIsCountedByItsTotalsAndEndsOnTheFinalBalance)
 {
-    // 5,000 lines of 1 in one document: more than the card reads at once.
-    const qint64 bill = addBill(41, 1, QDate(2026, 1, 10));
-    db().execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-                   "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt) "
-                   "SELECT :bill, 10, 1, 1 FROM n"),
-                 {{s("bill"), bill}});
+    // 5,000 lines in one document: more than the card reads at once.
+    addIncomingLines(addBill(41, 1, QDate(2026, 1, 10)), 10, 5000);
     Stock::ItemMovementCard card(db(), s("1"));
     const Stock::MovementCardTotals totals = card.build(all());
     EXPECT_EQ(totals.rows, 5000);
     EXPECT_EQ(card.rows().recordCount(), 5000);
     card.rows().last();
-    EXPECT_DOUBLE_EQ(card.rows().field(s("Or_bill")).asFloat(), 5005);
-    EXPECT_DOUBLE_EQ(totals.final, 5005);
+    EXPECT_DOUBLE_EQ(card.rows().field(s("Or_bill")).asFloat(), 5 + 5000.0 * 5001 / 2);
+    EXPECT_DOUBLE_EQ(totals.final, 5 + 5000.0 * 5001 / 2);
 }
 
 TEST_F(ItemMovementCardTest, CardsOfTheChoices)

@@ -142,10 +142,7 @@ TEST_F(StockMovementListTest, ALongListIsCountedByItsTotalsAndReadInOrder)
     // 5,000 more lines of item 20 in one document dated after the others: more than the list
     // reads at once.
     const qint64 bill = addBill(3, 9, QDate(2026, 4, 1), 2101);
-    db().execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-                   "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, Or_total2) "
-                   "SELECT :bill, 20, 1, i, i FROM n"),
-                 {{s("bill"), bill}});
+    addIncomingLines(bill, 20, 5000);
     Stock::StockMovementList list(db(), s("1"));
     list.build({}, false);
     Platform::Dataset &rows = list.rows();
