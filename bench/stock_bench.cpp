@@ -16,11 +16,12 @@
 //                     SELECT with a window sum stepped through SQLite, every column of every
 //                     row read, plus the previous balance)
 //   MovementListFirstScreen
-//                     the stock movement list up to its first screen with its totals: the
-//                     listed lines written into the list table in one statement, its grouped
-//                     totals and the first 30 rows read; Arg 0 no filter, Arg 1 the heavy item
-//                     in one month (BareMovementList: the same lines' statement stepped through
-//                     SQLite, every column of every row read and the amounts added)
+//                     the stock movement list up to its first screen with its totals: its
+//                     grouped totals and count, then the lines' statement opened (a page at a
+//                     time when long) and the first 30 rows read; Arg 0 no filter, Arg 1 the
+//                     heavy item in one month (BareMovementList: the same lines' statement
+//                     stepped through SQLite, every column of every row read and the amounts
+//                     added)
 //   MovementStatements how many statements the card and the list run up to their first screen
 // Run: build/bench/stock_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
 // company ten times smaller).

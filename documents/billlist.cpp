@@ -211,7 +211,9 @@ void BillList::refresh()
 {
     const Built list = rowsStatement(filter, storedOrder);
     m_rows.close();
-    m_rows.setSql(list.sql);
+    // The same text keeps the fields it defined (and their formats) from the last run.
+    if (m_rows.sql() != list.sql)
+        m_rows.setSql(list.sql);
     m_rows.params() = list.params;
     m_rows.open();
 

@@ -919,16 +919,25 @@ void Dataset::readQueryRows()
     const bool deriveAsRead = parts.isEmpty() && !m_pageLongResults;
     sqlite3_stmt *const handle = statement.handle();
     // Nothing to compute or sort: the values are kept as they come and made field values when
-    // their row is first used (a list shown a screen at a time uses few of them).
-    if (deriveAsRead && width == columns) {
+    // their row is first used (a list shown a screen at a time uses few of them). A query that
+    // a view may page still turns to pages once it proves long.
+    if (parts.isEmpty() && width == columns) {
         m_queryColumns = columns;
         while (statement.next()) {
+            if (m_pageLongResults && m_queryRows.size() == size_t(QueryWholeRows)
+                && !triedPaging) {
+                triedPaging = true;
+                if (pageQuery(bound, 0))
+                    return;
+            }
             const size_t at = m_queryCells.size();
             m_queryCells.resize(at + size_t(columns));
             keepCells(handle, 0, columns, m_queryCells.data() + at, m_queryText);
             m_queryRows.emplace_back();
         }
         m_lastOpenPaged = false;
+        if (m_pageLongResults)
+            m_connection->m_longQueries.remove(m_sql);
         m_keys.setRowNumbers(qint64(m_queryRows.size()));
         invalidatePositions();
         ++m_readCount;

@@ -140,7 +140,10 @@ MovementCardTotals ItemMovementCard::build(const MovementCardOptions &options)
     }
     tx.commit();
     m_totals.final = m_totals.previous + m_totals.in - m_totals.out;
+    // Counted by the totals' count: a long card is read a page at a time from the first.
     m_rows.setPageLongResults(true);
+    m_rows.setCountSql(s("SELECT :cardRows"));
+    m_rows.setParam(s("cardRows"), m_totals.rows);
     m_rows.open();
     m_rows.first();
     return m_totals;

@@ -13,12 +13,14 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
+// The list's order: document date, document serial, line serial.
+const QString orderSql = s(" ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo");
+
 } // namespace
 
 StockMovementList::StockMovementList(Platform::Connection &connection, const QString &userCode)
     : m_connection(connection)
     , m_userCode(userCode)
-    , m_table(userCode + s("InvTranRows"))
     , m_rows(&connection)
 {
 }
@@ -70,22 +72,29 @@ QString StockMovementList::conditions(const StockMovementFilter &f, bool bonusRe
     return where;
 }
 
+// The listed lines joined to their documents, types and items, with the filter's conditions.
+QString StockMovementList::fromSql(const StockMovementFilter &filter, bool bonusReport,
+                                   Platform::Params &params)
+{
+    return s(" FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+             "JOIN Counters c ON c.Counter_No = b.Bl_type "
+             "JOIN Finmast m ON m.M_NUM = o.Or_InvNum")
+        + conditions(filter, bonusReport, params);
+}
+
 QString StockMovementList::linesSql(const StockMovementFilter &filter, bool bonusReport,
                                     Platform::Params &params)
 {
     const QString moved = bonusReport ? s("ifnull(o.Or_qnt2, 0)")
                                       : s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
     return s("SELECT o.Or_InvNum, o.Or_desc, o.Or_qnt, "
-             "ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0), o.Or_prc11, o.Or_total2, "
+             "ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0) AS Qnt, o.Or_prc11, o.Or_total2, "
              "o.Or_OrigNo, o.Or_InvNo, o.Or_Flag, b.Bl_type, b.Bl_num, b.Bl_name, b.Bl_acno, "
-             "b.Bl_date, b.Bl_SerNo, c.\"Desc\", "
-             "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo), "
-             "CASE o.Or_Flag WHEN 1 THEN ") + moved + s(" END, CASE o.Or_Flag WHEN 2 THEN ")
-        + moved + s(" END FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
-                    "JOIN Counters c ON c.Counter_No = b.Bl_type "
-                    "JOIN Finmast m ON m.M_NUM = o.Or_InvNum")
-        + conditions(filter, bonusReport, params)
-        + s(" ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo");
+             "b.Bl_date, b.Bl_SerNo, c.\"Desc\" AS CDesc, "
+             "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo) AS InvName, "
+             "CASE o.Or_Flag WHEN 1 THEN ") + moved + s(" END AS Wared, "
+                                                          "CASE o.Or_Flag WHEN 2 THEN ")
+        + moved + s(" END AS Sader") + fromSql(filter, bonusReport, params) + orderSql;
 }
 
 void StockMovementList::build(const StockMovementFilter &filter, bool bonusReport)
@@ -93,28 +102,19 @@ void StockMovementList::build(const StockMovementFilter &filter, bool bonusRepor
     m_filter = filter;
     m_bonus = bonusReport;
     m_rows.close();
-    const QString table = Platform::quoteName(m_table);
     Platform::Params params;
     const QString lines = linesSql(filter, bonusReport, params);
-    Platform::TransactionGuard tx(m_connection);
-    m_connection.execute(s("DROP TABLE IF EXISTS temp.") + table);
-    m_connection.execute(s("CREATE TEMP TABLE ") + table
-                         + s(" (Ord INTEGER PRIMARY KEY, Or_InvNum REAL, Or_desc TEXT(50), "
-                             "Or_qnt REAL, Qnt REAL, Or_prc11 REAL, Or_total2 REAL, "
-                             "Or_OrigNo TEXT(20), Or_InvNo INTEGER, Or_Flag INTEGER, "
-                             "Bl_type INTEGER, Bl_num REAL, Bl_name TEXT(50), Bl_acno REAL, "
-                             "Bl_date DATETIME, Bl_SerNo INTEGER, CDesc TEXT(30), "
-                             "InvName TEXT(30), Wared REAL, Sader REAL)"));
-    m_connection.execute(s("INSERT INTO temp.") + table
-                             + s(" (Or_InvNum, Or_desc, Or_qnt, Qnt, Or_prc11, Or_total2, "
-                                 "Or_OrigNo, Or_InvNo, "
-                                 "Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date, Bl_SerNo, "
-                                 "CDesc, InvName, Wared, Sader) ") + lines,
-                         params);
+    // The totals and the count from one grouped pass over the lines; the rows are then read a
+    // page at a time in list order (the documents' date index and the lines' document index
+    // give it), counted by the totals' count.
     m_totals = {};
-    Platform::Statement sums(m_connection, s("SELECT Or_Flag, count(*), total(Or_total2), "
-                                             "total(Qnt) FROM temp.") + table
-                                               + s(" GROUP BY Or_Flag"));
+    Platform::Params sumParams;
+    Platform::Statement sums(m_connection,
+                             s("SELECT o.Or_Flag, count(*), total(o.Or_total2), "
+                               "total(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))")
+                                 + fromSql(filter, bonusReport, sumParams)
+                                 + s(" GROUP BY o.Or_Flag"));
+    sums.bind(sumParams);
     while (sums.next()) {
         m_totals.lines += sums.value(1).toInt();
         const int direction = sums.value(0).toInt();
@@ -126,10 +126,16 @@ void StockMovementList::build(const StockMovementFilter &filter, bool bonusRepor
             m_totals.outQuantity = sums.value(3).toDouble();
         }
     }
-    tx.commit();
-    m_connection.schemaChanged();
-    m_rows.setSql(s("SELECT * FROM temp.") + table + s(" ORDER BY Ord"));
-    m_rows.setPageLongResults(true);
+    if (m_rows.sql() != lines) {
+        m_rows.setSql(lines);
+        for (const char *name : {"Qnt", "Wared", "Sader"})
+            m_rows.setColumnType(s(name), Platform::FieldType::Float);
+        m_rows.setColumnType(s("InvName"), Platform::FieldType::Text);
+        m_rows.setCountSql(s("SELECT :listedLines"));
+        m_rows.setPageLongResults(true);
+    }
+    m_rows.params() = params;
+    m_rows.setParam(s("listedLines"), m_totals.lines);
     m_rows.open();
 }
 
@@ -166,14 +172,18 @@ QString StockMovementList::exportRows(Platform::Dataset &exported)
                              "SnfNo DOUBLE, SnfName TEXT(50), SnfOrigNo TEXT(15), AcNo DOUBLE, "
                              "AcName TEXT(50), BillType TEXT(30), InvNo INTEGER, "
                              "InvName TEXT(50))"));
+    Platform::Params params;
+    const QString quantity = s("(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))");
     m_connection.execute(
         s("INSERT INTO temp.") + name
-        + s(" (Ord, Sader, Wared, BDate, Price, SnfTotal, BillNo, SnfNo, SnfName, SnfOrigNo, "
-            "AcNo, AcName, BillType, InvNo, InvName) SELECT Ord, "
-            "CASE Or_Flag WHEN 2 THEN Qnt END, CASE Or_Flag WHEN 1 THEN Qnt END, Bl_date, "
-            "round(Or_prc11, 2), round(Or_total2, 2), Bl_num, Or_InvNum, Or_desc, Or_OrigNo, "
-            "Bl_acno, Bl_name, CDesc, Or_InvNo, InvName FROM temp.")
-        + Platform::quoteName(m_table) + s(" ORDER BY Ord"));
+            + s(" (Sader, Wared, BDate, Price, SnfTotal, BillNo, SnfNo, SnfName, SnfOrigNo, "
+                "AcNo, AcName, BillType, InvNo, InvName) SELECT CASE o.Or_Flag WHEN 2 THEN ")
+            + quantity + s(" END, CASE o.Or_Flag WHEN 1 THEN ") + quantity
+            + s(" END, b.Bl_date, round(o.Or_prc11, 2), round(o.Or_total2, 2), b.Bl_num, "
+                "o.Or_InvNum, o.Or_desc, o.Or_OrigNo, b.Bl_acno, b.Bl_name, c.\"Desc\", "
+                "o.Or_InvNo, (SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo)")
+            + fromSql(m_filter, m_bonus, params) + orderSql,
+        params);
     tx.commit();
     m_connection.schemaChanged();
     exported.setConnection(&m_connection);

@@ -45,15 +45,15 @@ struct StockMovementTotals
 // The stock movement list (TInvTranListF): the document lines that move stock across all items,
 // with the document's type, number, date and account, filtered by StockMovementFilter, ordered
 // by document date, document serial and line serial. Cancelled documents are listed like any
-// other; a line whose item or document type is unknown is not. build() writes the listed lines
-// into the user's list table (a temporary table of the connection, "<user>InvTranRows") in one
-// statement whose conditions are those of the filters set, with bound values, so that the
-// indexes of the lines serve them; the totals are one grouped statement over that table and
-// rows() shows it. Its columns, those the list shows, prints, exports and opens documents by:
-// Ord (the list order), Or_InvNum, Or_desc, Or_qnt, Qnt (Or_qnt + Or_qnt2), Or_prc11,
-// Or_total2, Or_OrigNo, Or_InvNo, Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date,
-// Bl_SerNo, CDesc (the type's name), InvName (the store's name), and Wared and Sader, the moved
-// quantity (the bonus in the bonus report) on the side of its direction.
+// other; a line whose item or document type is unknown is not. build() takes the totals and
+// the count from one grouped statement over the lines and opens rows() on the lines' statement
+// itself, whose conditions are those of the filters set, with bound values, so that the
+// indexes of the lines serve them; a long list is read a page at a time as it is shown. Its
+// columns, those the list shows, prints, exports and opens documents by: Or_InvNum, Or_desc,
+// Or_qnt, Qnt (Or_qnt + Or_qnt2), Or_prc11, Or_total2, Or_OrigNo, Or_InvNo, Or_Flag, Bl_type,
+// Bl_num, Bl_name, Bl_acno, Bl_date, Bl_SerNo, CDesc (the type's name), InvName (the store's
+// name), and Wared and Sader, the moved quantity (the bonus in the bonus report) on the side of
+// its direction.
 //
 //     Stock::StockMovementList list(DataModule1->connection(), Dm1F->CurUserCode);
 //     list.build(filter, bonusReport);
@@ -67,12 +67,12 @@ public:
     StockMovementList(const StockMovementList &) = delete;
     StockMovementList &operator=(const StockMovementList &) = delete;
 
-    // Fills the list table with the lines of `filter` (the bonus report shows the bonus as the
-    // moved quantity and lists only lines with a bonus), computes the totals and opens rows().
+    // Lists the lines of `filter` (the bonus report shows the bonus as the moved quantity and
+    // lists only lines with a bonus): computes the totals and opens rows().
     // Throws DatabaseError.
     void build(const StockMovementFilter &filter, bool bonusReport);
-    // The statement of the listed lines in list order, with its bound values: what build()
-    // writes into the list table.
+    // The statement of the listed lines in list order, with its bound values: what rows()
+    // reads.
     static QString linesSql(const StockMovementFilter &filter, bool bonusReport,
                             Platform::Params &params);
     Platform::Dataset &rows() { return m_rows; }
@@ -84,7 +84,7 @@ public:
     std::optional<std::pair<QDate, QDate>> defaultPeriod();
 
     // The user's export table ("<user>InvTranList", a temporary table of the connection),
-    // filled from the list table in list order (Sader, Wared: the full quantity on its side,
+    // filled with the listed lines in list order (Sader, Wared: the full quantity on its side,
     // also in the bonus report; prices and totals rounded to 2 decimals), and opened as
     // `exported` with the Arabic column titles. Returns the table's name.
     QString exportRows(Platform::Dataset &exported);
@@ -92,10 +92,11 @@ public:
 private:
     static QString conditions(const StockMovementFilter &filter, bool bonusReport,
                               Platform::Params &params);
+    static QString fromSql(const StockMovementFilter &filter, bool bonusReport,
+                           Platform::Params &params);
 
     Platform::Connection &m_connection;
     QString m_userCode;
-    QString m_table;
     Platform::Dataset m_rows;
     StockMovementFilter m_filter;
     bool m_bonus = false;

@@ -88,6 +88,19 @@ TEST_F(ItemMovementCardTest, AnItemWithoutMovementsShowsItsOpeningBalance)
     EXPECT_TRUE(card.rows().isEmpty());
 }
 
+TEST_F(ItemMovementCardTest, ALongCardIsCountedByItsTotalsAndEndsOnTheFinalBalance)
+{
+    // 5,000 lines in one document: more than the card reads at once.
+    addIncomingLines(addBill(41, 1, QDate(2026, 1, 10)), 10, 5000);
+    Stock::ItemMovementCard card(db(), s("1"));
+    const Stock::MovementCardTotals totals = card.build(all());
+    EXPECT_EQ(totals.rows, 5000);
+    EXPECT_EQ(card.rows().recordCount(), 5000);
+    card.rows().last();
+    EXPECT_DOUBLE_EQ(card.rows().field(s("Or_bill")).asFloat(), 5 + 5000.0 * 5001 / 2);
+    EXPECT_DOUBLE_EQ(totals.final, 5 + 5000.0 * 5001 / 2);
+}
+
 TEST_F(ItemMovementCardTest, CardsOfTheChoices)
 {
     addYear();

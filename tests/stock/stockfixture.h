@@ -40,6 +40,16 @@ protected:
                       {s("p"), price}, {s("st"), store}});
     }
 
+    // `count` incoming lines of `item` in `bill`, the i-th of quantity and amount i: a list or
+    // card longer than what is read at once.
+    void addIncomingLines(qint64 bill, double item, int count)
+    {
+        db().execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < :count) INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, "
+                       "Or_qnt, Or_total2) SELECT :bill, :item, 1, i, i FROM n"),
+                     {{s("bill"), bill}, {s("item"), item}, {s("count"), count}});
+    }
+
     // A user who is no administrator, with the given rights on document type `type`, logged in.
     void logInClerk(int type, bool add, bool edit)
     {

@@ -130,10 +130,32 @@ TEST_F(StockMovementListTest, TheBonusReportShowsTheBonusAndExportsTheWholeQuant
     EXPECT_DOUBLE_EQ(exported.field(s("صادر")).asFloat(), 4);
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = :t",
                     {{s("t"), table}}).toInt(), 1);
+    // The list reads the lines themselves: only the export writes a table.
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = '1InvTranRows'")
-                  .toInt(), 1);
+                  .toInt(), 0);
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE '1InvTran%'").toInt(), 0);
     exported.close();
+}
+
+TEST_F(StockMovementListTest, ALongListIsCountedByItsTotalsAndReadInOrder)
+{
+    // 5,000 more lines of item 20 in one document dated after the others: more than the list
+    // reads at once.
+    const qint64 bill = addBill(3, 9, QDate(2026, 4, 1), 2101);
+    addIncomingLines(bill, 20, 5000);
+    Stock::StockMovementList list(db(), s("1"));
+    list.build({}, false);
+    Platform::Dataset &rows = list.rows();
+    EXPECT_EQ(list.totals().lines, 5007);
+    EXPECT_EQ(rows.recordCount(), 5007);
+    EXPECT_DOUBLE_EQ(*list.totals().inQuantity, 20 + 5000.0 * 5001 / 2);
+    rows.first();
+    EXPECT_DOUBLE_EQ(rows.field(s("Or_InvNum")).asFloat(), 10);
+    rows.last();
+    EXPECT_DOUBLE_EQ(rows.field(s("Wared")).asFloat(), 5000);
+    EXPECT_EQ(rows.field(s("Bl_SerNo")).asLongLong(), bill);
+    rows.moveBy(-4999);
+    EXPECT_DOUBLE_EQ(rows.field(s("Qnt")).asFloat(), 1);
 }
 
 TEST_F(StockMovementListTest, TheDefaultPeriodFollowsTheStockInType)
