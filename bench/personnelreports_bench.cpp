@@ -9,8 +9,11 @@
 //   AbsenceMonth        absence recording for a month (every working day of 100 employees)
 //                       with its leave records and the employees' leave balances; the rows are
 //                       deleted again outside the timing
-//   Bare...             the same answers through SQLite alone: the count, the first 20 rows and
-//                       the totals; the sheet built by one INSERT … SELECT that works out each
+//   Bare...             the same answers through SQLite alone, each list in its fastest form
+//                       (BareList): the first 20 rows read through the list's index with a
+//                       limit, the count from the totals line, from the employees or from the
+//                       few lines themselves, the totals from the days alone; the sheet built
+//                       by one INSERT … SELECT that works out each
 //                       day's mark; the day and leave rows inserted as absence recording stores
 //                       them (every column) and the balances of their employees updated
 // Each answer is compared with the bare statements' once, outside the timing: every row of a
