@@ -300,9 +300,17 @@ Query PersonnelReports::attendanceByPlace(const ReportFilter &filter)
         + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
             "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
             "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
-    return make(attendance(select, filter, false),
-                s(" GROUP BY WPROJ.code, WPROJ.desc11, WORKER.w_curcode, CurTypes.Cur_Short "
-                  "ORDER BY WPROJ.code, WORKER.w_curcode"));
+    Query places = make(attendance(select, filter, false),
+                        s(" GROUP BY WPROJ.code, WPROJ.desc11, WORKER.w_curcode, "
+                          "CurTypes.Cur_Short ORDER BY WPROJ.code, WORKER.w_curcode"));
+    // A line for each department and currency (its one name each), found without summing.
+    places.count = s("SELECT COUNT(*) FROM (")
+        + attendance(s("SELECT DISTINCT WPROJ.code, WORKER.w_curcode ")
+                         + attendanceJoins(true, false),
+                     filter, false)
+              .sql()
+        + s(") AS listed");
+    return places;
 }
 
 QStringList PersonnelReports::attendanceHoursColumns()
