@@ -284,10 +284,10 @@ Query PersonnelReports::attendanceByEmployee(const ReportFilter &filter)
         + attendanceSums() + s("SUM(") + secondsOf("WDAWAM.WD_DWMHR")
         + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
             "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
+    // A line for each employee with a day, with his one name and currency: grouped by his
+    // number alone, his days are read in its order through its index, without a sort.
     Query employees = make(attendance(select, filter, false),
-                           s(" GROUP BY WDAWAM.WD_NUM, WORKER.W_NAME, CurTypes.Cur_Short "
-                             "ORDER BY WDAWAM.WD_NUM"));
-    // A line for each employee with a day (his one name and currency).
+                           s(" GROUP BY WDAWAM.WD_NUM ORDER BY WDAWAM.WD_NUM"));
     employees.count = attendanceCount(filter, false, "COUNT(DISTINCT WDAWAM.WD_NUM)");
     return employees;
 }
