@@ -9,8 +9,11 @@
 //   AbsenceMonth        absence recording for a month (every working day of 100 employees)
 //                       with its leave records and the employees' leave balances; the rows are
 //                       deleted again outside the timing
-//   Bare...             the same answers through SQLite alone: the count, the first 20 rows and
-//                       the totals; the sheet built by one INSERT … SELECT that works out each
+//   Bare...             the same answers through SQLite alone, each list in its fastest form
+//                       (BareList): the first 20 rows read through the list's index with a
+//                       limit, the count from the totals line, from the employees or from the
+//                       few lines themselves, the totals from the days alone; the sheet built
+//                       by one INSERT … SELECT that works out each
 //                       day's mark; the day and leave rows inserted as absence recording stores
 //                       them (every column) and the balances of their employees updated
 // Each answer is compared with the bare statements' once, outside the timing: every row of a
@@ -166,9 +169,9 @@ void windowList(const PersonnelReports::Query &list, const PersonnelReports::Que
 }
 
 // One statement of the bare side run to its end or to `limit` rows, its values read.
-void bareStep(sqlite3 *db, const QString &sql, const Platform::Params &params, int limit)
+void bareStep(sqlite3 *db, const QByteArray &sql, const Platform::Params &params, int limit)
 {
-    sqlite3_stmt *statement = Bench::prepareBare(db, sql.toUtf8(), params);
+    sqlite3_stmt *statement = Bench::prepareBare(db, sql, params);
     int rows = 0;
     while ((limit < 0 || rows < limit) && sqlite3_step(statement) == SQLITE_ROW) {
         Bench::readRow(statement);
@@ -182,19 +185,162 @@ sqlite3 *bareHandle()
     return Bench::openBare(company().path);
 }
 
-// The same answer through SQLite alone: the count, the first screen, the totals.
-void bareList(sqlite3 *db, const PersonnelReports::Query &list,
-              const PersonnelReports::Query &totals)
+// A list's answer through SQLite alone, written for the lists measured here (no filter): its
+// rows in the list's order (the first screen read with LIMIT), its totals line, and its count
+// (a statement of its own, or the totals line's first column where the totals count the very
+// rows of the list, or the rows of the list itself where it is short).
+struct BareList
 {
-    bareStep(db, list.countSql(), list.params, -1);
-    bareStep(db, list.sql, list.params, ScreenRows);
-    bareStep(db, totals.sql, totals.params, -1);
+    enum class Count { Statement, TotalsCount, ListRows };
+    QByteArray rows;     // every row, in order
+    QByteArray totals;
+    Count count = Count::Statement;
+    QByteArray countSql; // with Count::Statement
+};
+
+// The first screen of a bare list: its rows statement stopped after ScreenRows rows.
+QByteArray screen(const BareList &list)
+{
+    return list.rows + " LIMIT " + QByteArray::number(ScreenRows);
+}
+
+// The seconds of a stored time of day ("HH:mm:ss"), as the lists sum them.
+QByteArray seconds(const char *column)
+{
+    const QByteArray c(column);
+    return "(CAST(substr(" + c + ", 1, 2) AS INTEGER) * 3600 + CAST(substr(" + c
+        + ", 4, 2) AS INTEGER) * 60 + CAST(substr(" + c + ", 7, 2) AS INTEGER))";
+}
+
+// A day's amount in its employee's salary currency.
+QByteArray own(const char *column)
+{
+    const QByteArray c(column);
+    return "CASE WHEN w.w_curcode > 1 THEN d." + c + "2 ELSE d." + c + " END";
+}
+
+// The days of employees on file: their count and hours, read from the days alone (the
+// employees' numbers looked up once, not joined row by row).
+QByteArray dayTotals()
+{
+    return "SELECT count(*), sum(" + seconds("WD_DWMHR") + "), sum(" + seconds("WD_OVTMHR")
+        + "), sum(" + seconds("WD_ABSHR") + ") FROM WDAWAM WHERE WD_NUM IN (SELECT W_NUM FROM "
+          "WORKER)";
+}
+
+// The sums of a group of days: the count and the four amounts in the salary currency.
+QByteArray daySums()
+{
+    return "count(*), sum(" + own("WD_BASAM") + "), sum(" + own("WD_OTAM") + "), sum("
+        + own("WD_ABSAM") + "), sum(" + own("WD_TOTAM") + "), sum(" + seconds("d.WD_DWMHR") + ")";
+}
+
+// The days by date and employee: the screen read through the date index, the count from the
+// totals line (same rows).
+const BareList bareDays{
+    "SELECT d.WD_DATE, d.WD_NUM, w.W_NAME, w.W_RATBTP, c.Cur_Short, d.WD_WRKPL, p.desc11, "
+    "d.WD_ABSCAL, d.WD_DWMHR, " + own("WD_BASAM") + ", d.WD_OVTMHR, d.WD_OTCAL, " + own("WD_OTAM")
+        + ", d.WD_ABSHR, " + own("WD_ABSAM") + ", " + own("WD_TOTAM") + ", d.WD_SerNo, h.wht_desc "
+          "FROM WDAWAM d JOIN WORKER w ON w.W_NUM = d.WD_NUM "
+          "LEFT JOIN WPROJ p ON p.code = d.WD_WRKPL "
+          "LEFT JOIN CurTypes c ON c.Cur_Code = w.w_curcode "
+          "LEFT JOIN whol_type h ON h.wht_num = d.WD_HolNum ORDER BY d.WD_DATE, d.WD_NUM",
+    dayTotals(), BareList::Count::TotalsCount, {}};
+
+// By employee: employees walked in number order with their days through the employee index
+// (a group each, no sort), the count the employees with a day.
+const BareList bareByEmployee{
+    "SELECT d.WD_NUM, w.W_NAME, c.Cur_Short, " + daySums() + " FROM WORKER w "
+    "JOIN WDAWAM d ON d.WD_NUM = w.W_NUM LEFT JOIN CurTypes c ON c.Cur_Code = w.w_curcode "
+    "GROUP BY w.W_NUM ORDER BY w.W_NUM",
+    dayTotals(), BareList::Count::Statement,
+    "SELECT count(*) FROM WORKER WHERE EXISTS (SELECT 1 FROM WDAWAM WHERE WD_NUM = W_NUM)"};
+
+// By department and currency: a few lines, read whole once (their count is the lines read).
+const BareList bareByPlace{
+    "SELECT p.code, p.desc11, c.Cur_Short, " + daySums() + " FROM WPROJ p "
+    "JOIN WDAWAM d ON d.WD_WRKPL = p.code JOIN WORKER w ON w.W_NUM = d.WD_NUM "
+    "LEFT JOIN CurTypes c ON c.Cur_Code = w.w_curcode GROUP BY p.code, w.w_curcode "
+    "ORDER BY p.code, w.w_curcode",
+    dayTotals(), BareList::Count::ListRows, {}};
+
+// The hours by date and employee, as the days.
+const BareList bareHours{
+    "SELECT d.WD_DATE, d.WD_NUM, w.W_NAME, d.WD_BGTMH, d.WD_UPTMH, d.WD_DWMHR, d.WD_OVTMHR, "
+    "d.WD_ABSHR, d.WD_SerNo, d.WD_Badlat FROM WDAWAM d JOIN WORKER w ON w.W_NUM = d.WD_NUM "
+    "ORDER BY d.WD_DATE, d.WD_NUM",
+    dayTotals(), BareList::Count::TotalsCount, {}};
+
+QByteArray part(const char *column, int from)
+{
+    return "CAST(substr(" + QByteArray(column) + ", " + QByteArray::number(from)
+        + ", 2) AS INTEGER)";
+}
+
+QByteArray lateMinutes()
+{
+    return "((" + part("d.WD_BGTMH", 1) + " - " + part("w.w_bg_hr", 1) + ") * 60 + ("
+        + part("d.WD_BGTMH", 4) + " - " + part("w.w_bg_hr", 4) + "))";
+}
+
+QByteArray earlyMinutes()
+{
+    return "((" + part("w.w_up_hr", 1) + " - " + part("d.WD_UPTMH", 1) + ") * 60 + ("
+        + part("w.w_up_hr", 4) + " - " + part("d.WD_UPTMH", 4) + "))";
+}
+
+// The late starts beyond five minutes of grace (the minutes by hour and minute, as the list
+// works them out), the count from the totals line (same rows).
+QByteArray lateWhere()
+{
+    return " FROM WDAWAM d JOIN WORKER w ON w.W_NUM = d.WD_NUM WHERE d.WD_BGTMH > w.w_bg_hr "
+           "AND " + lateMinutes() + " > 5";
+}
+
+const BareList bareLate{
+    "SELECT w.W_NUM, w.W_NAME, w.w_bg_hr, w.w_up_hr, w.W_HRDAY, d.WD_DATE, d.WD_BGTMH, "
+    "d.WD_UPTMH, d.WD_HrMinPerDay, d.WD_DWMHR, d.WD_ABSHR, d.WD_SerNo, " + lateMinutes() + ", "
+        + earlyMinutes() + lateWhere() + " ORDER BY d.WD_DATE, w.W_NUM",
+    "SELECT count(*), sum(" + seconds("d.WD_ABSHR") + "), sum(" + lateMinutes() + "), sum("
+        + earlyMinutes() + ")" + lateWhere(),
+    BareList::Count::TotalsCount, {}};
+
+// The same answer through SQLite alone: the count, the first screen, the totals.
+void bareList(sqlite3 *db, const BareList &list)
+{
+    switch (list.count) {
+    case BareList::Count::Statement:
+        bareStep(db, list.countSql, {}, -1);
+        bareStep(db, screen(list), {}, -1);
+        break;
+    case BareList::Count::TotalsCount:
+        bareStep(db, screen(list), {}, -1);
+        break;
+    case BareList::Count::ListRows:
+        bareStep(db, list.rows, {}, -1);
+        break;
+    }
+    bareStep(db, list.totals, {}, -1);
+}
+
+// The count of a bare list.
+QVariantList bareCount(sqlite3 *db, const BareList &list)
+{
+    switch (list.count) {
+    case BareList::Count::Statement:
+        return Bench::bareAnswer(db, list.countSql).front();
+    case BareList::Count::TotalsCount:
+        return {Bench::bareAnswer(db, list.totals).front().front()};
+    case BareList::Count::ListRows:
+        break;
+    }
+    return {qlonglong(Bench::bareAnswer(db, list.rows).size())};
 }
 
 // Every row of the list as the window holds it (each column its statement reads), then its
-// count and totals line, beside the same statements run through SQLite alone.
+// count and totals line, beside the bare list: every row, its count and its totals line.
 void checkList(benchmark::State &state, const PersonnelReports::Query &list,
-               const PersonnelReports::Query &totals)
+               const PersonnelReports::Query &totals, const BareList &bareList)
 {
     Company &c = company();
     Platform::Dataset rows(&c.dm1f->ADOAccnt);
@@ -203,10 +349,9 @@ void checkList(benchmark::State &state, const PersonnelReports::Query &list,
     Bench::Answer program{{rows.recordCount()}};
     program.push_back(Bench::datasetAnswer(sums, statementFields(sums)).front());
     sqlite3 *db = bareHandle();
-    Bench::Answer bare = Bench::bareAnswer(db, list.countSql().toUtf8(), list.params);
-    bare.push_back(Bench::bareAnswer(db, totals.sql.toUtf8(), totals.params).front());
-    Bench::checkRows(state, rows, statementFields(rows), db, list.sql.toUtf8(), program, bare,
-                     list.params);
+    Bench::Answer bare{bareCount(db, bareList)};
+    bare.push_back(Bench::bareAnswer(db, bareList.totals).front());
+    Bench::checkRows(state, rows, statementFields(rows), db, bareList.rows, program, bare);
     sqlite3_close(db);
 }
 
@@ -217,49 +362,59 @@ ReportFilter month()
     return filter;
 }
 
-using ListPair = std::function<std::pair<PersonnelReports::Query, PersonnelReports::Query>()>;
+// A list of the window, its totals line and the same answer through SQLite alone.
+struct ListPair
+{
+    std::function<std::pair<PersonnelReports::Query, PersonnelReports::Query>()> program;
+    const BareList &bare;
+};
 
-const ListPair tag1 = [] {
-    return std::pair{PersonnelReports::attendanceDays({}, true),
-                     PersonnelReports::attendanceTotals({}, true)};
-};
-const ListPair tag2 = [] {
-    return std::pair{PersonnelReports::attendanceByEmployee({}),
-                     PersonnelReports::attendanceTotals({}, false)};
-};
-const ListPair tag3 = [] {
-    return std::pair{PersonnelReports::attendanceByPlace({}),
-                     PersonnelReports::attendanceTotals({}, false)};
-};
-const ListPair tag8 = [] {
-    return std::pair{PersonnelReports::attendanceHours({}),
-                     PersonnelReports::attendanceTotals({}, true)};
-};
-const ListPair tag25 = [] {
-    PersonnelReports::LateOptions late;
-    late.graceMinutes = 5;
-    return std::pair{PersonnelReports::lateDays({}, late), PersonnelReports::lateTotals({}, late)};
-};
+const ListPair tag1{[] {
+                        return std::pair{PersonnelReports::attendanceDays({}, true),
+                                         PersonnelReports::attendanceTotals({}, true)};
+                    },
+                    bareDays};
+const ListPair tag2{[] {
+                        return std::pair{PersonnelReports::attendanceByEmployee({}),
+                                         PersonnelReports::attendanceTotals({}, false)};
+                    },
+                    bareByEmployee};
+const ListPair tag3{[] {
+                        return std::pair{PersonnelReports::attendanceByPlace({}),
+                                         PersonnelReports::attendanceTotals({}, false)};
+                    },
+                    bareByPlace};
+const ListPair tag8{[] {
+                        return std::pair{PersonnelReports::attendanceHours({}),
+                                         PersonnelReports::attendanceTotals({}, true)};
+                    },
+                    bareHours};
+const ListPair tag25{[] {
+                         PersonnelReports::LateOptions late;
+                         late.graceMinutes = 5;
+                         return std::pair{PersonnelReports::lateDays({}, late),
+                                          PersonnelReports::lateTotals({}, late)};
+                     },
+                     bareLate};
 
 void BM_Window(benchmark::State &state, const ListPair &pair, const char *name)
 {
     company();
-    const auto [list, totals] = pair();
+    const auto [list, totals] = pair.program();
     Bench::Counted counted(state, std::string("BM_Window/") + name);
     for (auto _ : state)
         windowList(list, totals);
     counted.done();
-    checkList(state, list, totals);
+    checkList(state, list, totals, pair.bare);
 }
 
 void BM_Bare(benchmark::State &state, const ListPair &pair, const char *name)
 {
     company();
-    const auto [list, totals] = pair();
     sqlite3 *db = bareHandle();
     Bench::Counted counted(state, std::string("BM_Bare/") + name);
     for (auto _ : state)
-        bareList(db, list, totals);
+        bareList(db, pair.bare);
     counted.done();
     sqlite3_close(db);
 }
@@ -377,7 +532,7 @@ public:
         sqlite3_finalize(days);
         sqlite3_finalize(insert);
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        bareStep(m_db, s("SELECT * FROM bare_sheet"), {}, -1);
+        bareStep(m_db, "SELECT * FROM bare_sheet", {}, -1);
     }
 
 private:

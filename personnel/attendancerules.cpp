@@ -73,6 +73,16 @@ struct AttendanceRules::Cache
         Platform::Connection::ChangeStamp stamp;
     };
     std::optional<Days> days;
+    // A period of one employee that no leave of his touches (leavesOf), while WHOLDAY keeps
+    // `stamp`.
+    struct LeaveFree
+    {
+        qint64 number = 0;
+        QDate first;
+        QDate last;
+        Platform::Connection::ChangeStamp stamp;
+    };
+    std::optional<LeaveFree> leaveFree;
     AttendanceDay::LastMoney money;   // depends on nothing read: kept for the object's life
 
     // Whether anything may be kept: inside a transaction, everything emptied first when the
@@ -86,6 +96,7 @@ struct AttendanceRules::Cache
             taxCurrency = {};
             prices = {};
             days.reset();
+            leaveFree.reset();
             transaction = now;
         }
         return now != 0;
@@ -332,6 +343,38 @@ void AttendanceRules::dayWritten(qint64 number, const QDate &date) const
         days.dates.insert(date);
 }
 
+void AttendanceRules::leavesOf(qint64 number, const QDate &first, const QDate &last) const
+{
+    m_cache->leaveFree.reset();
+    if (!m_cache->keepsAny(m_connection) || !first.isValid() || !last.isValid())
+        return;
+    // A leave covering a date of the period starts before the day after its last date and
+    // ends on or after its first: none such, none covers any of its dates.
+    KeptStatement touching(m_connection, QStringLiteral("SELECT 1 FROM WHOLDAY WHERE WH_NUM = ?1 "
+                                                        "AND WH_BGDT < ?2 AND WH_UPDT >= ?3 "
+                                                        "LIMIT 1"));
+    touching.bindInteger(1, number);
+    touching.bindDate(2, last.addDays(1));
+    touching.bindDate(3, first);
+    if (!touching.next())
+        m_cache->leaveFree = Cache::LeaveFree{
+            number, first, last,
+            Platform::tableChangeStamp(m_connection, QStringLiteral("WHOLDAY"))};
+}
+
+bool AttendanceRules::leaveOn(qint64 number, const QDate &date) const
+{
+    if (m_cache->keepsAny(m_connection) && m_cache->leaveFree
+        && m_cache->leaveFree->number == number && m_cache->leaveFree->first <= date
+        && date <= m_cache->leaveFree->last) {
+        if (Platform::tableChangeStamp(m_connection, QStringLiteral("WHOLDAY"))
+            == m_cache->leaveFree->stamp)
+            return false;
+        m_cache->leaveFree.reset();
+    }
+    return LeaveRules(m_connection).leaveCovering(number, date).has_value();
+}
+
 bool AttendanceRules::salaryCalculated(qint64 number, const QDate &date) const
 {
     return m_connection
@@ -428,7 +471,7 @@ void AttendanceRules::applyRuleTo(Day &day, qint64 ownKey, Measure measure) cons
     const QTime end = day.field(QStringLiteral("WD_UPTMH")).asTime();
     const QTime rest = day.field(QStringLiteral("WD_RESTHR")).asTime();
     const bool noWork = AttendanceDay::minutesOf(start) == 0 && AttendanceDay::minutesOf(end) == 0;
-    if (!noWork && LeaveRules(m_connection).leaveCovering(number, date))
+    if (!noWork && leaveOn(number, date))
         throw Platform::RuleError(leaveDayMessage());
     auto &&scheduledField = day.field(QStringLiteral("WD_HrMinPerDay"));
     if (scheduledField.isNull())

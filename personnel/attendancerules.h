@@ -103,6 +103,13 @@ public:
     // Tells the rules that exactly one row, the day of employee `number` on `date`, was just
     // written to WDAWAM (the kept days stay good); any other write drops them.
     void dayWritten(qint64 number, const QDate &date) const;
+    // Whether a leave of employee `number` covers `date` (LeaveRules::leaveCovering). After
+    // leavesOf, inside its transaction and while WHOLDAY is not written, a date of its period
+    // that no leave of the employee touches is answered without a query.
+    bool leaveOn(qint64 number, const QDate &date) const;
+    // Reads once whether any leave of employee `number` touches `first` to `last` (both
+    // included); when none does, kept for leaveOn (and so for the rule) on those dates.
+    void leavesOf(qint64 number, const QDate &first, const QDate &last) const;
     // Whether the month of `date` has a salary row (WRATB) of the employee.
     bool salaryCalculated(qint64 number, const QDate &date) const;
 

@@ -2,9 +2,9 @@
 
 #include "attendanceday.h"
 #include "attendancerules.h"
-#include "leaverules.h"
 #include "personnelrights.h"
 #include "recordrules.h"
+#include "runrow.h"
 #include "tdm_workers.h"
 
 #include "core/tdm1f.h"
@@ -266,19 +266,65 @@ public:
     }
 
     // Writes every day the walk started or changed through the attendance-day rule; a day the
-    // rule refuses is skipped and counted. Returns the last date written.
-    QDate writeDays(int userNo)
+    // rule refuses is skipped and counted. The new days go through one run of rows (`newDays`,
+    // shared by the walks of an import), the stored ones changed through a dataset over the
+    // employee's days. Returns the last date written.
+    QDate writeDays(int userNo, RunRow &newDays)
     {
         QDate first, last, lastWritten;
+        bool edits = false;
         for (const auto &[date, day] : m_days) {
             if (!day.changed)
                 continue;
             if (!first.isValid())
                 first = date;
             last = date;
+            edits = edits || day.key > 0;
         }
         if (!first.isValid())
             return {};
+        auto written = [&](const QDate &date, const DayState &day) {
+            ++m_summary.daysWritten;
+            if (!day.end)
+                ++m_summary.daysOpen;
+            if (!lastWritten.isValid() || date > lastWritten)
+                lastWritten = date;
+        };
+        if (edits)
+            editDays(userNo, first, last, written);
+        // Read once: the rule's duplicate-day check of the new days reads them from the rules.
+        m_rules.daysOf(m_employee.number, first, last);
+        for (const auto &[date, day] : m_days) {
+            if (!day.changed || day.key > 0)
+                continue;
+            try {
+                newDays.setValue(QStringLiteral("WD_NUM"), m_employee.number);
+                newDays.setValue(QStringLiteral("WD_DATE"), date);
+                newDays.setValue(QStringLiteral("WD_AllDayOvTm"), false);
+                newDays.setValue(QStringLiteral("WD_BGTMH"), day.start);
+                newDays.setValue(QStringLiteral("WD_UPTMH"),
+                                 day.end ? QVariant(day.end->time()) : QVariant());
+                newDays.setValue(QStringLiteral("WD_RESTHR"), day.rest);
+                m_rules.applyRule(newDays, AttendanceRules::Measure::Day);
+                newDays.setValue(QStringLiteral("WD_USER"), userNo);
+            } catch (const Platform::RuleError &) {
+                newDays.reset();
+                ++m_summary.skips[Skip::Refused];
+                continue;
+            }
+            newDays.insert();
+            m_rules.dayWritten(m_employee.number, date);
+            written(date, day);
+        }
+        return lastWritten;
+    }
+
+private:
+    // Writes the stored days of the walk it changed, through a dataset over the employee's
+    // days from `first` to `last` posting each through the rule.
+    template<typename Written>
+    void editDays(int userNo, const QDate &first, const QDate &last, const Written &written)
+    {
         Platform::Dataset days(&m_connection);
         days.setTableName(s("WDAWAM"));
         days.setFilter(s("WD_NUM = :n AND WD_DATE >= :first AND WD_DATE < :after"));
@@ -291,19 +337,12 @@ public:
         };
         days.open();
         for (const auto &[date, day] : m_days) {
-            if (!day.changed)
+            if (!day.changed || day.key <= 0)
                 continue;
             try {
-                if (day.key > 0) {
-                    if (!days.locate(s("WD_SerNo"), day.key))
-                        continue;
-                    days.edit();
-                } else {
-                    days.append();
-                    days.field(s("WD_NUM")).setValue(m_employee.number);
-                    days.field(s("WD_DATE")).setValue(date);
-                    days.field(s("WD_AllDayOvTm")).setValue(false);
-                }
+                if (!days.locate(s("WD_SerNo"), day.key))
+                    continue;
+                days.edit();
                 days.field(s("WD_BGTMH")).setValue(day.start);
                 days.field(s("WD_UPTMH"))
                     .setValue(day.end ? QVariant(day.end->time()) : QVariant());
@@ -314,16 +353,11 @@ public:
                 ++m_summary.skips[Skip::Refused];
                 continue;
             }
-            ++m_summary.daysWritten;
-            if (!day.end)
-                ++m_summary.daysOpen;
-            lastWritten = date;
+            written(date, day);
         }
         days.close();
-        return lastWritten;
     }
 
-private:
     void count(std::optional<Skip> skip)
     {
         if (skip)
@@ -343,7 +377,7 @@ private:
         }
         if (salary->second)
             return Skip::SalaryMonth;
-        if (LeaveRules(m_connection).leaveCovering(m_employee.number, date))
+        if (m_rules.leaveOn(m_employee.number, date))
             return Skip::LeaveDay;
         return std::nullopt;
     }
@@ -663,19 +697,25 @@ ClockImport::Summary ClockImport::import(PunchSource::Kind kind,
 
     std::vector<int> flagged;
     QDate lastWritten;
+    // The new days of every employee, written as a dataset would post them with one kept
+    // statement that binds only what differs from the last day.
+    RunRow newDays(m_connection, s("WDAWAM"));
     for (auto &[number, punches] : byEmployee) {
         std::stable_sort(punches.begin(), punches.end(), [](const Punch &a, const Punch &b) {
             return a.when < b.when;
         });
         EmployeeWalk walk(m_connection, rules, employees.at(number), summary);
-        walk.loadDays(punches.front().when.date().addDays(-1), punches.back().when.date());
+        // A punch-out may end the day before its date.
+        const QDate firstDay = punches.front().when.date().addDays(-1);
+        walk.loadDays(firstDay, punches.back().when.date());
+        rules.leavesOf(number, firstDay, punches.back().when.date());
         for (const Punch &punch : punches) {
             if (walk.walk(punch))
                 flagged.push_back(punch.line);
         }
         walk.applyPermissionBreaks();
         walk.writeRecords(userNo);
-        const QDate written = walk.writeDays(userNo);
+        const QDate written = walk.writeDays(userNo, newDays);
         if (written.isValid() && (!lastWritten.isValid() || written > lastWritten))
             lastWritten = written;
     }

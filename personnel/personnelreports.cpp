@@ -178,7 +178,7 @@ ReportQuery timedRecords(const QString &select, const ReportFilter &f, const cha
 
 Query make(const ReportQuery &q, const QString &tail = QString())
 {
-    return {q.sql(tail), q.params()};
+    return {q.sql(tail), q.params(), {}};
 }
 
 // A day's amount in its employee's salary currency: the local column for an employee paid in
@@ -201,11 +201,22 @@ QString attendanceSums()
 // The days the totals sum: those the list shows, every day of an employee on file (a day of no
 // department or of a currency the file lacks among them); by department only the days of the
 // departments listed.
-QString attendanceJoins(bool byPlace)
+QString attendanceJoins(bool byPlace, bool currency = true)
 {
-    return s("FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM ")
-        + (byPlace ? s("INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL ") : QString())
-        + s("LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
+    return s("FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM")
+        + (byPlace ? s(" INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL") : QString())
+        + (currency ? s(" LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode")
+                    : QString());
+}
+
+// The days an attendance list shows, counted: a list joins to its days' names by their keys
+// (one name or none each), which neither adds nor drops a day.
+QString attendanceCount(const ReportFilter &filter, bool withSigning,
+                        const char *counted = "COUNT(*)")
+{
+    return attendance(s("SELECT ") + s(counted) + s(" ") + attendanceJoins(false, false), filter,
+                      withSigning)
+        .sql();
 }
 
 } // namespace
@@ -221,6 +232,8 @@ void PersonnelReports::Query::applyTo(Platform::Dataset &dataset) const
 
 QString PersonnelReports::Query::countSql() const
 {
+    if (!count.isEmpty())
+        return count;
     return s("SELECT COUNT(*) FROM (") + sql + s(") AS listed");
 }
 
@@ -240,8 +253,10 @@ Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSign
         "LEFT JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
         "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode "
         "LEFT JOIN whol_type ON whol_type.wht_num = WDAWAM.WD_HolNum");
-    return make(attendance(select, filter, withSigning),
-                s(" ORDER BY WDAWAM.WD_DATE, WDAWAM.WD_NUM"));
+    Query days = make(attendance(select, filter, withSigning),
+                      s(" ORDER BY WDAWAM.WD_DATE, WDAWAM.WD_NUM"));
+    days.count = attendanceCount(filter, withSigning);
+    return days;
 }
 
 Query PersonnelReports::attendanceTotals(const ReportFilter &filter, bool withSigning,
@@ -250,7 +265,7 @@ Query PersonnelReports::attendanceTotals(const ReportFilter &filter, bool withSi
     const QString select = s("SELECT COUNT(*) AS Cntr, SUM(") + secondsOf("WDAWAM.WD_DWMHR")
         + s(") AS TotalSeconds, SUM(") + secondsOf("WDAWAM.WD_OVTMHR")
         + s(") AS OvertimeSeconds, SUM(") + secondsOf("WDAWAM.WD_ABSHR")
-        + s(") AS AbsenceSeconds ") + attendanceJoins(byPlace);
+        + s(") AS AbsenceSeconds ") + attendanceJoins(byPlace, false);
     return make(attendance(select, filter, withSigning));
 }
 
@@ -269,9 +284,12 @@ Query PersonnelReports::attendanceByEmployee(const ReportFilter &filter)
         + attendanceSums() + s("SUM(") + secondsOf("WDAWAM.WD_DWMHR")
         + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
             "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
-    return make(attendance(select, filter, false),
-                s(" GROUP BY WDAWAM.WD_NUM, WORKER.W_NAME, CurTypes.Cur_Short "
-                  "ORDER BY WDAWAM.WD_NUM"));
+    // A line for each employee with a day, with his one name and currency: grouped by his
+    // number alone, his days are read in its order through its index, without a sort.
+    Query employees = make(attendance(select, filter, false),
+                           s(" GROUP BY WDAWAM.WD_NUM ORDER BY WDAWAM.WD_NUM"));
+    employees.count = attendanceCount(filter, false, "COUNT(DISTINCT WDAWAM.WD_NUM)");
+    return employees;
 }
 
 Query PersonnelReports::attendanceByPlace(const ReportFilter &filter)
@@ -282,9 +300,17 @@ Query PersonnelReports::attendanceByPlace(const ReportFilter &filter)
         + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
             "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
             "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
-    return make(attendance(select, filter, false),
-                s(" GROUP BY WPROJ.code, WPROJ.desc11, WORKER.w_curcode, CurTypes.Cur_Short "
-                  "ORDER BY WPROJ.code, WORKER.w_curcode"));
+    Query places = make(attendance(select, filter, false),
+                        s(" GROUP BY WPROJ.code, WPROJ.desc11, WORKER.w_curcode, "
+                          "CurTypes.Cur_Short ORDER BY WPROJ.code, WORKER.w_curcode"));
+    // A line for each department and currency (its one name each), found without summing.
+    places.count = s("SELECT COUNT(*) FROM (")
+        + attendance(s("SELECT DISTINCT WPROJ.code, WORKER.w_curcode ")
+                         + attendanceJoins(true, false),
+                     filter, false)
+              .sql()
+        + s(") AS listed");
+    return places;
 }
 
 QStringList PersonnelReports::attendanceHoursColumns()
@@ -310,7 +336,9 @@ Query PersonnelReports::attendanceHours(const ReportFilter &filter, const QStrin
             + s(", WDAWAM.WD_SerNo");
         break;
     }
-    return make(attendance(select, filter, true), order);
+    Query hours = make(attendance(select, filter, true), order);
+    hours.count = attendanceCount(filter, true);
+    return hours;
 }
 
 // ---------------------------------------------------------------- leave
@@ -402,7 +430,8 @@ Query PersonnelReports::leaveBalances(qint64 employee)
               "WHERE worker_holday.wt_wnum = :PW "
               "GROUP BY whol_type.wht_desc, worker_holday.wt_count, WHOLDAY.WH_TYPE, "
               "whol_type.wht_type, whol_type.wht_num ORDER BY whol_type.wht_num"),
-            {{s("PW"), employee}}};
+            {{s("PW"), employee}},
+            {}};
 }
 
 Query PersonnelReports::records(int tag)
@@ -444,6 +473,7 @@ Query PersonnelReports::records(int tag)
                 + s(" AS r INNER JOIN WORKER ON WORKER.W_NUM = r.num "
                     "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode ORDER BY ")
                 + s(order),
+            {},
             {}};
 }
 
@@ -652,7 +682,10 @@ Query PersonnelReports::lateDays(const ReportFilter &filter, const LateOptions &
                              "WDAWAM.WD_HrMinPerDay, WDAWAM.WD_DWMHR, WDAWAM.WD_ABSHR, "
                              "WDAWAM.WD_SerNo, ")
         + lateMinutes() + s(" AS LMinutes, ") + earlyMinutes() + s(" AS BMinutes") + s(lateJoin);
-    return make(late(select, filter, options, false), s(" ORDER BY WDAWAM.WD_DATE, WORKER.W_NUM"));
+    Query days = make(late(select, filter, options, false),
+                      s(" ORDER BY WDAWAM.WD_DATE, WORKER.W_NUM"));
+    days.count = late(s("SELECT COUNT(*)") + s(lateJoin), filter, options, false).sql();
+    return days;
 }
 
 Query PersonnelReports::lateTotals(const ReportFilter &filter, const LateOptions &options)

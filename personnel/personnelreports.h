@@ -31,6 +31,9 @@ public:
     {
         QString sql;
         Platform::Params params;
+        // A text of the list's own that counts its rows with the same values (its days alone,
+        // without the joined names and the order); empty: its text is counted.
+        QString count;
 
         // Sets the text and values of `dataset` (closing it first when the text changes).
         void applyTo(Platform::Dataset &dataset) const;

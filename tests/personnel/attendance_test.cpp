@@ -562,6 +562,42 @@ TEST_F(AttendanceTest, KeptDaysFollowTheWrites)
     EXPECT_FALSE(rules.dayTaken(1, march(4)));
 }
 
+// A period found free of an employee's leaves (leavesOf) answers leaveOn without a query only
+// while WHOLDAY is not written, inside its transaction, for that employee and period; a leave
+// touching the period, before or after, is always found.
+TEST_F(AttendanceTest, KeptLeaveFreePeriodFollowsTheWrites)
+{
+    addPaidEmployee(1, 1, 1, 3100, 100);
+    addPaidEmployee(2, 1, 1, 3100, 100);
+    auto march = [](int day) { return QDate(2025, 3, day); };
+    auto addLeave = [this](int number, const char *from, const char *to) {
+        db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) "
+                       "VALUES (:n, 1, :f, :t, 1)"),
+                     {{s("n"), number}, {s("f"), s(from)}, {s("t"), s(to)}});
+    };
+    addLeave(1, "2025-02-20", "2025-03-02");   // ends on the period's first day
+    addLeave(2, "2025-03-10", "2025-03-10");
+
+    Platform::TransactionGuard transaction(db());
+    const AttendanceRules rules(db());
+    rules.leavesOf(1, march(2), march(31));
+    EXPECT_TRUE(rules.leaveOn(1, march(2)));
+    EXPECT_FALSE(rules.leaveOn(1, march(3)));
+    rules.leavesOf(1, march(3), march(31));   // free of leaves: kept
+    EXPECT_FALSE(rules.leaveOn(1, march(20)));
+    EXPECT_TRUE(rules.leaveOn(2, march(10)));   // another employee asks the file
+    EXPECT_TRUE(rules.leaveOn(1, march(1)));    // a date outside the period too
+    addLeave(1, "2025-03-20", "2025-03-21");
+    EXPECT_TRUE(rules.leaveOn(1, march(20)));
+    EXPECT_TRUE(rules.leaveOn(1, march(21)));
+    EXPECT_FALSE(rules.leaveOn(1, march(22)));
+    transaction.commit();
+    // Outside a transaction nothing is kept.
+    rules.leavesOf(1, QDate(2025, 4, 1), QDate(2025, 4, 30));
+    addLeave(1, "2025-04-05", "2025-04-05");
+    EXPECT_TRUE(rules.leaveOn(1, QDate(2025, 4, 5)));
+}
+
 TEST_F(AttendanceTest, PostRefusals)
 {
     addPaidEmployee(1, 1, 1, 3000, 100);

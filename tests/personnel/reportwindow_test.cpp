@@ -737,7 +737,8 @@ TEST_F(ReportWindow, PagesAddedByAnotherFolder)
         ++runs;
         Personnel::PersonnelReports::Query query{s("SELECT W_NUM, W_NAME FROM WORKER "
                                                    "WHERE W_FLAG = :f ORDER BY W_NUM"),
-                                                 {{s("f"), 1}}};
+                                                 {{s("f"), 1}},
+                                                 {}};
         window.runQuery("QWratb", query);
     };
     TWNewReportF::addPage(9, page);
