@@ -342,6 +342,18 @@ private:
     struct RawCell;
     static void keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
                           QByteArray &text);
+    struct QueryPage;
+    QueryPage *pageHolding(qint64 index);
+    // The cells of a query's row not yet made field values whole.
+    struct RawRow
+    {
+        const RawCell *cells = nullptr;      // nullptr: the row is not held as cells
+        const char *text = nullptr;
+        int columns = 0;
+    };
+    RawRow rawQueryRow(qint64 index);
+    QVariant currentCell(int fieldIndex) const;
+    void settleCurrent();
     void clearQueryRows();
     void convertQueryRows();
     void noteViewColumn(int fieldIndex);
@@ -446,15 +458,36 @@ private:
 
     RowKeys m_keys;                          // tables: rowids in order; queries: row numbers
     std::vector<RowValues> m_queryRows;      // queries: every row (a short result)
+    // A value kept as SQLite gave it (rows read by the thousand are kept so and made field
+    // values when used).
+    struct RawCell
+    {
+        qint64 number = 0;                  // integer, double's bits, or offset into text
+        int type = 0;                       // SQLite's type of the value
+        int size = 0;                       // bytes of a text or blob
+    };
     // Queries with a long result: the rows are read a page at a time from the query in its
     // order (m_pageSql), the pages read last kept; a walk reads longer pages as it goes on.
+    // A page keeps its values as SQLite gave them; a row is made field values when it is used
+    // whole (kept in `rows` then), a cell alone when a view or the current row reads it.
     struct QueryPage
     {
         qint64 start = 0;
-        std::vector<RowValues> rows;
+        qint64 count = 0;                   // rows held
+        int columns = 0;                    // cells a row
+        bool reversed = false;              // read backwards: its last row first
+        std::vector<RawCell> cells;
+        QByteArray text;                    // texts and blobs of the cells
+        std::vector<RowValues> rows;        // by row, once used whole (empty until then)
         // Keyset paging: the stored values of the order columns of the first and last row.
         QVariantList firstKey;
         QVariantList lastKey;
+        bool holds(qint64 index) const { return index >= start && index < start + count; }
+        const RawCell *cellsOf(qint64 index) const
+        {
+            const qint64 slot = reversed ? start + count - 1 - index : index - start;
+            return cells.data() + size_t(slot) * size_t(columns);
+        }
     };
     // The order of a query paged by key: result columns, each ascending or descending.
     struct PageTerm
@@ -493,12 +526,6 @@ private:
     // The values are kept as SQLite gave them (numbers, or text in one buffer) and turned into
     // field values when the row is first used. A block read for a view may hold only the
     // columns views read (partial): such rows serve valueAt alone.
-    struct RawCell
-    {
-        qint64 number = 0;                  // integer, double's bits, or offset into text
-        int type = 0;                       // SQLite's type of the value
-        int size = 0;                       // bytes of a text or blob
-    };
     enum SlotState : quint8 { SlotEmpty, SlotRaw, SlotConverted, SlotDerived };
     struct Block
     {
@@ -554,6 +581,14 @@ private:
     bool m_currentPending = false;
     RowValues m_original;                    // the row as it was before edit
     const RowValues *m_active = &m_buffer;   // the row fields read from
+    // The current row of a query without lookup or calculated fields is made field values a
+    // cell at a time, as its fields are read: while m_currentCells is set (with
+    // m_currentPending), m_buffer holds the cells m_cellsRead marks. The cells are those of a
+    // page or of a short result, settled (made values whole) before those are let go.
+    const RawCell *m_currentCells = nullptr;
+    const char *m_currentText = nullptr;
+    int m_currentColumns = 0;
+    std::vector<char> m_cellsRead;
     bool m_modified = false;
     bool m_inCalc = false;
     int m_insertPosition = -1;
