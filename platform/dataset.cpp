@@ -1409,15 +1409,28 @@ QVariant Dataset::currentCell(int fieldIndex) const
         return {};
     auto *self = const_cast<Dataset *>(this);
     char &read = self->m_cellsRead[size_t(fieldIndex)];
-    if (!read) {
-        const RawCell *cell = m_currentCells + fieldIndex;
-        self->m_buffer[fieldIndex] = fieldIndex < m_currentColumns
-            ? fromKept(cell->number, cell->type, cell->size, m_currentText,
-                       m_fields[size_t(fieldIndex)]->type())
-            : QVariant();
-        read = 1;
+    if (read)
+        return m_buffer.at(fieldIndex);
+    read = 1;
+    QVariant &value = self->m_buffer[fieldIndex];
+    if (fieldIndex >= m_currentColumns)
+        return value = QVariant();
+    const RawCell *cell = m_currentCells + fieldIndex;
+    const FieldType type = m_fields[size_t(fieldIndex)]->type();
+    if (cell->type != SQLITE_TEXT)
+        return value = fromKept(cell->number, cell->type, cell->size, m_currentText, type);
+    if (m_madeTexts.size() < size_t(m_currentColumns))
+        m_madeTexts.resize(size_t(m_currentColumns));
+    MadeText &made = m_madeTexts[size_t(fieldIndex)];
+    const char *text = m_currentText + cell->number;
+    if (!made.value.isValid() || made.type != type || made.bytes.size() != cell->size
+        || std::memcmp(made.bytes.constData(), text, size_t(cell->size)) != 0) {
+        made.value = fromKept(cell->number, cell->type, cell->size, m_currentText, type);
+        made.type = type;
+        made.bytes.resize(cell->size);
+        std::memcpy(made.bytes.data(), text, size_t(cell->size));
     }
-    return m_buffer.at(fieldIndex);
+    return value = made.value;
 }
 
 // Makes a current row read a cell at a time field values whole, before the cells are let go.
@@ -1431,6 +1444,9 @@ void Dataset::clearQueryRows()
 {
     settleCurrent();
     m_pages.clear();
+    m_spareCells = {};
+    m_spareText.clear();
+    m_madeTexts.clear();
     m_queryRows.clear();
     m_queryCells.clear();
     m_queryText.clear();
@@ -1519,7 +1535,10 @@ void Dataset::readPage(qint64 index)
     const int columns = std::min(statement.columnCount(), m_dataFieldCount);
     page.columns = columns;
     page.reversed = reversed;
-    page.cells.resize(size_t(rows) * size_t(columns));
+    page.cells = std::move(m_spareCells);
+    page.text = std::move(m_spareText);
+    if (page.cells.size() < size_t(rows) * size_t(columns))
+        page.cells.resize(size_t(rows) * size_t(columns));
     // About as much text as the page read last held for as many rows.
     if (!m_pages.empty() && m_pages.back().count > 0)
         page.text.reserve(qsizetype(m_pages.back().text.size() / m_pages.back().count * rows
@@ -1543,7 +1562,6 @@ void Dataset::readPage(qint64 index)
         keepCells(raw, 0, columns, page.cells.data() + size_t(n) * size_t(columns), page.text);
     }
     page.count = n;
-    page.cells.resize(size_t(n) * size_t(columns));
     if (m_pageCheck && !m_pageCheck()) {
         m_pagesRefused = true;
         return;
@@ -1559,7 +1577,13 @@ void Dataset::readPage(qint64 index)
     while (!m_pages.empty()
            && (m_pages.size() >= QueryPagesKept || kept > 2 * QueryLongestPage)) {
         settleCurrent();
-        kept -= m_pages.front().count;
+        QueryPage &gone = m_pages.front();
+        kept -= gone.count;
+        if (gone.cells.size() > m_spareCells.size()) {
+            m_spareCells = std::move(gone.cells);
+            m_spareText = std::move(gone.text);
+            m_spareText.resize(0);
+        }
         m_pages.erase(m_pages.begin());
     }
     m_pages.push_back(std::move(page));

@@ -507,6 +507,10 @@ private:
     std::vector<PageTerm> m_pageTerms;       // non-empty: the order is unique (keyset paging)
     Params m_pageParams;
     std::vector<QueryPage> m_pages;
+    // The buffers of the last page let go, lent to the next page read (a walk reads pages of
+    // the same length one after another).
+    std::vector<RawCell> m_spareCells;
+    QByteArray m_spareText;
     qint64 m_lastPageEnd = -1;
     int m_pageRows = 0;
     // Tables: rowid -> position, built when first needed and then kept up to date as rows come
@@ -589,6 +593,15 @@ private:
     const char *m_currentText = nullptr;
     int m_currentColumns = 0;
     std::vector<char> m_cellsRead;
+    // The last text of each column made a value there, with the value: a walk meets the same
+    // date, note or name row after row, and takes the value made before.
+    struct MadeText
+    {
+        QByteArray bytes;
+        FieldType type = FieldType::Text;
+        QVariant value;
+    };
+    mutable std::vector<MadeText> m_madeTexts;
     bool m_modified = false;
     bool m_inCalc = false;
     int m_insertPosition = -1;
