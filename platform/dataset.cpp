@@ -1505,7 +1505,8 @@ void Dataset::readPage(qint64 index)
                 anchor = page;
             }
         };
-        consider(1, count - start - rows, nullptr);
+        // A walk goes on from the page beside it, in its own direction, rather than from the
+        // end as near (the last page of a walk forward is not read backwards).
         for (const QueryPage &page : m_pages) {
             const qint64 end = page.start + page.count;
             if (!page.lastKey.isEmpty())
@@ -1513,6 +1514,7 @@ void Dataset::readPage(qint64 index)
             if (!page.firstKey.isEmpty())
                 consider(3, page.start - (start + rows), &page);
         }
+        consider(1, count - start - rows, nullptr);
     }
     const bool reversed = how == 1 || how == 3;
     Params bound = m_pageParams;
