@@ -1416,21 +1416,8 @@ QVariant Dataset::currentCell(int fieldIndex) const
     if (fieldIndex >= m_currentColumns)
         return value = QVariant();
     const RawCell *cell = m_currentCells + fieldIndex;
-    const FieldType type = m_fields[size_t(fieldIndex)]->type();
-    if (cell->type != SQLITE_TEXT)
-        return value = fromKept(cell->number, cell->type, cell->size, m_currentText, type);
-    if (m_madeTexts.size() < size_t(m_currentColumns))
-        m_madeTexts.resize(size_t(m_currentColumns));
-    MadeText &made = m_madeTexts[size_t(fieldIndex)];
-    const char *text = m_currentText + cell->number;
-    if (!made.value.isValid() || made.type != type || made.bytes.size() != cell->size
-        || std::memcmp(made.bytes.constData(), text, size_t(cell->size)) != 0) {
-        made.value = fromKept(cell->number, cell->type, cell->size, m_currentText, type);
-        made.type = type;
-        made.bytes.resize(cell->size);
-        std::memcpy(made.bytes.data(), text, size_t(cell->size));
-    }
-    return value = made.value;
+    return value = fromKept(cell->number, cell->type, cell->size, m_currentText,
+                            m_fields[size_t(fieldIndex)]->type());
 }
 
 // Makes a current row read a cell at a time field values whole, before the cells are let go.
@@ -1446,7 +1433,6 @@ void Dataset::clearQueryRows()
     m_pages.clear();
     m_spareCells = {};
     m_spareText.clear();
-    m_madeTexts.clear();
     m_queryRows.clear();
     m_queryCells.clear();
     m_queryText.clear();

@@ -593,15 +593,6 @@ private:
     const char *m_currentText = nullptr;
     int m_currentColumns = 0;
     std::vector<char> m_cellsRead;
-    // The last text of each column made a value there, with the value: a walk meets the same
-    // date, note or name row after row, and takes the value made before.
-    struct MadeText
-    {
-        QByteArray bytes;
-        FieldType type = FieldType::Text;
-        QVariant value;
-    };
-    mutable std::vector<MadeText> m_madeTexts;
     bool m_modified = false;
     bool m_inCalc = false;
     int m_insertPosition = -1;
