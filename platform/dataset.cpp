@@ -1291,7 +1291,8 @@ QString Dataset::pageOrder(bool reversed) const
 // unique order (reversed: before it). A NULL sorts before every value going up: the rows after
 // a NULL are those not NULL; going down the NULLs come last. One row-value comparison when
 // every column goes up and no boundary value is NULL (SQLite then walks an index from there).
-QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const
+QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Params &bound,
+                                 bool seekFirst) const
 {
     auto isNull = [](const QVariant &value) { return !value.isValid() || value.isNull(); };
     auto name = [this](size_t i) -> QString {
@@ -1315,6 +1316,15 @@ QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Pa
         }
         if (count == 1)
             return names[0] + QStringLiteral(" > ") + values[0];
+        if (seekFirst) {
+            // The index of the first column is sought by a comparison of its own; in the row
+            // value it takes no affinity ("+"), so that a row compares its stored values as
+            // they are ordered, without converting them again row after row.
+            const QString first = names[0] + QStringLiteral(" >= ") + values[0];
+            names[0] = QLatin1Char('+') + names[0];
+            return first + QStringLiteral(" AND (") + names.join(QStringLiteral(", "))
+                + QStringLiteral(") > (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
         return QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") > (")
             + values.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
@@ -1505,7 +1515,14 @@ void Dataset::readPage(qint64 index)
     const bool reversed = how == 1 || how == 3;
     Params bound = m_pageParams;
     QString sql;
-    if (how == 0) {
+    if (m_pageText && !m_pageTerms.empty()) {
+        sql = m_pageText(anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
+                                                  reversed, bound, true)
+                                : QStringLiteral("1"))
+            + pageOrder(reversed);
+        if (skip > 0)
+            sql += QStringLiteral(" LIMIT :__rows OFFSET :__start");
+    } else if (how == 0) {
         sql = m_pageSql;
     } else {
         sql = m_pageBase;

@@ -129,6 +129,15 @@ public:
     // the page is dropped and no further page is read until the query opens again: the rows not
     // held read as empty.
     void setPageCheck(std::function<bool()> check) { m_pageCheck = std::move(check); }
+    // For such a query in a unique order, the text a page is read by in place of the query
+    // wrapped in a subquery: `pageText(condition)` is the query's own text with `condition`
+    // (over the result's columns, by their names) added to the WHERE of each of its parts,
+    // so that a compound select stays one that SQLite merges in order. A page that skips no
+    // rows is read by it without a LIMIT: SQLite then orders no more rows than are read.
+    void setPageText(std::function<QString(const QString &condition)> pageText)
+    {
+        m_pageText = std::move(pageText);
+    }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -361,7 +370,8 @@ private:
     struct PageTerm;
     std::vector<PageTerm> uniqueOrder();
     QString pageOrder(bool reversed) const;
-    QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const;
+    QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound,
+                            bool seekFirst = false) const;
     void loadCurrent();
     void deferCurrent();
     void ensureCurrent() const;
@@ -502,6 +512,7 @@ private:
     QString m_pageSql;
     QString m_uniqueKeyFields;
     std::function<bool()> m_pageCheck;
+    std::function<QString(const QString &)> m_pageText;
     bool m_pagesRefused = false;             // a page failed m_pageCheck since the open
     QString m_pageBase;                      // SELECT * FROM (the query)
     std::vector<PageTerm> m_pageTerms;       // non-empty: the order is unique (keyset paging)

@@ -523,6 +523,18 @@ TEST_F(LongQueryTest, InAUniqueOrderPagesFollowFromTheRowsBesideThem)
     uncalculated.setSql(sql);
     uncalculated.setPageLongResults(true);
     uncalculated.setParam(s("skip"), 5);
+    // The same query reading its pages by a text of its own, the condition on the keys in its
+    // WHERE: a page that skips no rows is read without a LIMIT.
+    Dataset ownText(m_connection.get());
+    ownText.setSql(sql);
+    ownText.setPageLongResults(true);
+    ownText.setParam(s("skip"), 5);
+    int ownTextReads = 0;
+    ownText.setPageText([&ownTextReads](const QString &condition) -> QString {
+        ++ownTextReads;
+        return s("SELECT SerNo, Account, Amount, Name, Note FROM Q WHERE (") + condition
+            + s(") AND Account <> :skip");
+    });
     const struct
     {
         const char *sort;
@@ -548,15 +560,24 @@ TEST_F(LongQueryTest, InAUniqueOrderPagesFollowFromTheRowsBesideThem)
             return 0;
         },
         &pageReads);
-    auto skipsNothing = [&pageReads]() {
+    Dataset *walkedNow = nullptr;
+    auto skipsNothing = [&]() {
+        if (walkedNow == &ownText) {
+            const bool read = ownTextReads > 0;
+            ownTextReads = 0;
+            return read && pageReads.isEmpty();
+        }
         for (const QString &read : std::as_const(pageReads))
             if (!read.endsWith(s("OFFSET 0")))
                 return false;
         return !pageReads.isEmpty();
     };
-    for (Dataset *dataset : {&query, &uncalculated}) {
+    for (Dataset *dataset : {&query, &uncalculated, &ownText}) {
         Dataset &walked = *dataset;
-        SCOPED_TRACE(dataset == &query ? "with a calculated field" : "without");
+        walkedNow = dataset;
+        SCOPED_TRACE(dataset == &query          ? "with a calculated field"
+                     : dataset == &uncalculated ? "without"
+                                                : "by its own page text");
         for (const auto &c : cases) {
             SCOPED_TRACE(c.sort);
             walked.close();
@@ -580,6 +601,7 @@ TEST_F(LongQueryTest, InAUniqueOrderPagesFollowFromTheRowsBesideThem)
             };
 
             pageReads.clear();
+            ownTextReads = 0;
             QStringList forward;
             for (walked.first(); !walked.eof(); walked.next())
                 forward.append(current());
