@@ -575,6 +575,7 @@ Field &Dataset::addField(std::unique_ptr<Field> field)
     const QString key = field->name().toLower();
     if (m_fieldIndex.contains(key))
         throw DatabaseError(QString(), QStringLiteral("duplicate field ") + field->name());
+    settleCurrent();
     field->m_index = int(m_fields.size());
     if (m_openPlan)
         m_openPlan->insertTexts.clear();
@@ -682,8 +683,11 @@ QVariant Dataset::readValue(const Field &field) const
 {
     if (!m_inCalc)
         requireActive();
-    if (m_currentPending && m_active == &m_buffer)
+    if (m_currentPending && m_active == &m_buffer) {
+        if (m_currentCells)
+            return currentCell(field.m_index);
         ensureCurrent();
+    }
     if (field.m_index < 0 || field.m_index >= m_active->size())
         return {};
     if (m_inCalc && field.m_index < m_dataFieldCount) {
@@ -892,7 +896,6 @@ void Dataset::readQueryRows()
         || (m_pageLongResults && m_connection->m_longQueries.contains(m_sql));
     clearQueryRows();
     m_keys.clear();
-    m_pages.clear();
     m_paged = false;
     m_pagesRefused = false;
     if (m_pageLongResults && (!m_countSql.isEmpty() || wasPaged)) {
@@ -1289,7 +1292,8 @@ QString Dataset::pageOrder(bool reversed) const
 // unique order (reversed: before it). A NULL sorts before every value going up: the rows after
 // a NULL are those not NULL; going down the NULLs come last. One row-value comparison when
 // every column goes up and no boundary value is NULL (SQLite then walks an index from there).
-QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const
+QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Params &bound,
+                                 bool seekFirst) const
 {
     auto isNull = [](const QVariant &value) { return !value.isValid() || value.isNull(); };
     auto name = [this](size_t i) -> QString {
@@ -1313,6 +1317,15 @@ QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Pa
         }
         if (count == 1)
             return names[0] + QStringLiteral(" > ") + values[0];
+        if (seekFirst) {
+            // The index of the first column is sought by a comparison of its own; in the row
+            // value it takes no affinity ("+"), so that a row compares its stored values as
+            // they are ordered, without converting them again row after row.
+            const QString first = names[0] + QStringLiteral(" >= ") + values[0];
+            names[0] = QLatin1Char('+') + names[0];
+            return first + QStringLiteral(" AND (") + names.join(QStringLiteral(", "))
+                + QStringLiteral(") > (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
         return QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") > (")
             + values.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
@@ -1354,18 +1367,83 @@ Dataset::RowValues Dataset::queryRow(qint64 index)
         }
         return row;
     }
+    QueryPage *page = pageHolding(index);
+    if (!page)
+        return RowValues(int(m_fields.size()));   // rows gone since the count
+    if (page->rows.empty())
+        page->rows.resize(size_t(page->count));
+    RowValues &kept = page->rows[size_t(index - page->start)];
+    if (kept.isEmpty()) {
+        RowValues row(int(m_fields.size()));
+        const RawCell *cell = page->cellsOf(index);
+        for (int i = 0; i < page->columns; ++i, ++cell)
+            row[i] = fromKept(cell->number, cell->type, cell->size, page->text.constData(),
+                              m_fields[size_t(i)]->type());
+        computeDerived(row);
+        kept = std::move(row);
+    }
+    return kept;
+}
+
+// The page of a long query that holds row `index`, read when none does; nullptr when the row
+// is not to be had (gone since the count, or pages refused).
+Dataset::QueryPage *Dataset::pageHolding(qint64 index)
+{
     for (int attempt = 0; attempt < 2; ++attempt) {
-        for (const QueryPage &page : m_pages)
-            if (index >= page.start && index < page.start + qint64(page.rows.size()))
-                return page.rows[size_t(index - page.start)];
+        for (QueryPage &page : m_pages)
+            if (page.holds(index))
+                return &page;
         if (attempt == 0)
             readPage(index);
     }
-    return RowValues(int(m_fields.size()));   // rows gone since the count
+    return nullptr;
+}
+
+Dataset::RawRow Dataset::rawQueryRow(qint64 index)
+{
+    if (!m_paged) {
+        if (m_queryColumns == 0 || !m_queryRows[size_t(index)].isEmpty())
+            return {};
+        return {m_queryCells.data() + size_t(index) * size_t(m_queryColumns),
+                m_queryText.constData(), m_queryColumns};
+    }
+    const QueryPage *page = pageHolding(index);
+    if (!page || (!page->rows.empty() && !page->rows[size_t(index - page->start)].isEmpty()))
+        return {};
+    return {page->cellsOf(index), page->text.constData(), page->columns};
+}
+
+// The value of field `fieldIndex` of a current row read a cell at a time, made once.
+QVariant Dataset::currentCell(int fieldIndex) const
+{
+    if (fieldIndex < 0 || fieldIndex >= m_buffer.size())
+        return {};
+    auto *self = const_cast<Dataset *>(this);
+    char &read = self->m_cellsRead[size_t(fieldIndex)];
+    if (read)
+        return m_buffer.at(fieldIndex);
+    read = 1;
+    QVariant &value = self->m_buffer[fieldIndex];
+    if (fieldIndex >= m_currentColumns)
+        return value = QVariant();
+    const RawCell *cell = m_currentCells + fieldIndex;
+    return value = fromKept(cell->number, cell->type, cell->size, m_currentText,
+                            m_fields[size_t(fieldIndex)]->type());
+}
+
+// Makes a current row read a cell at a time field values whole, before the cells are let go.
+void Dataset::settleCurrent()
+{
+    if (m_currentCells)
+        ensureCurrent();
 }
 
 void Dataset::clearQueryRows()
 {
+    settleCurrent();
+    m_pages.clear();
+    m_spareCells = {};
+    m_spareText.clear();
     m_queryRows.clear();
     m_queryCells.clear();
     m_queryText.clear();
@@ -1396,7 +1474,7 @@ void Dataset::readPage(qint64 index)
     const QueryPage *after = nullptr;
     const QueryPage *before = nullptr;
     for (const QueryPage &page : m_pages) {
-        if (page.start + qint64(page.rows.size()) == index)
+        if (page.start + page.count == index)
             after = &page;
         if (page.start == index + 1)
             before = &page;
@@ -1424,19 +1502,28 @@ void Dataset::readPage(qint64 index)
                 anchor = page;
             }
         };
-        consider(1, count - start - rows, nullptr);
+        // A walk goes on from the page beside it, in its own direction, rather than from the
+        // end as near (the last page of a walk forward is not read backwards).
         for (const QueryPage &page : m_pages) {
-            const qint64 end = page.start + qint64(page.rows.size());
+            const qint64 end = page.start + page.count;
             if (!page.lastKey.isEmpty())
                 consider(2, start - end, &page);
             if (!page.firstKey.isEmpty())
                 consider(3, page.start - (start + rows), &page);
         }
+        consider(1, count - start - rows, nullptr);
     }
     const bool reversed = how == 1 || how == 3;
     Params bound = m_pageParams;
     QString sql;
-    if (how == 0) {
+    if (m_pageText && !m_pageTerms.empty()) {
+        sql = m_pageText(anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
+                                                  reversed, bound, true)
+                                : QStringLiteral("1"))
+            + pageOrder(reversed);
+        if (skip > 0)
+            sql += QStringLiteral(" LIMIT :__rows OFFSET :__start");
+    } else if (how == 0) {
         sql = m_pageSql;
     } else {
         sql = m_pageBase;
@@ -1450,17 +1537,26 @@ void Dataset::readPage(qint64 index)
     Statement statement(*m_connection, sql);
     statement.bind(bound);
     QueryPage page;
-    page.rows.reserve(size_t(rows));
     sqlite3_stmt *raw = statement.handle();
     const int columns = std::min(statement.columnCount(), m_dataFieldCount);
+    page.columns = columns;
+    page.reversed = reversed;
+    page.cells = std::move(m_spareCells);
+    page.text = std::move(m_spareText);
+    if (page.cells.size() < size_t(rows) * size_t(columns))
+        page.cells.resize(size_t(rows) * size_t(columns));
+    // About as much text as the page read last held for as many rows.
+    if (!m_pages.empty() && m_pages.back().count > 0)
+        page.text.reserve(qsizetype(m_pages.back().text.size() / m_pages.back().count * rows
+                                    + 256));
     auto orderValues = [this, raw]() {
         QVariantList values;
         for (const PageTerm &term : m_pageTerms)
             values.append(SqlValue::column(raw, term.column));
         return values;
     };
-    while (statement.next()) {
-        const qint64 n = qint64(page.rows.size());
+    qint64 n = 0;
+    for (; n < rows && statement.next(); ++n) {
         if (!m_pageTerms.empty() && (n == 0 || n == rows - 1)) {
             // The first and the last row of the page, as stored: the pages beside it start there.
             const QVariantList values = orderValues();
@@ -1469,32 +1565,31 @@ void Dataset::readPage(qint64 index)
             if (n == rows - 1)
                 (reversed ? page.firstKey : page.lastKey) = values;
         }
-        RowValues row(int(m_fields.size()));
-        for (int i = 0; i < columns; ++i)
-            row[i] = fromColumn(raw, i, m_fields[i]->type());
-        computeDerived(row);
-        page.rows.push_back(std::move(row));
+        keepCells(raw, 0, columns, page.cells.data() + size_t(n) * size_t(columns), page.text);
     }
+    page.count = n;
     if (m_pageCheck && !m_pageCheck()) {
         m_pagesRefused = true;
         return;
     }
-    if (reversed) {
-        std::reverse(page.rows.begin(), page.rows.end());
-        page.start = start + rows - qint64(page.rows.size());
-    } else {
-        page.start = start;
-    }
-    m_lastPageEnd = page.start + qint64(page.rows.size());
-    if (page.rows.empty())
+    page.start = reversed ? start + rows - page.count : start;
+    m_lastPageEnd = page.start + page.count;
+    if (page.count == 0)
         return;   // rows gone since the count
     // A few pages are kept, and no more rows than two of the longest pages.
-    size_t kept = page.rows.size();
+    qint64 kept = page.count;
     for (const QueryPage &held : m_pages)
-        kept += held.rows.size();
+        kept += held.count;
     while (!m_pages.empty()
-           && (m_pages.size() >= QueryPagesKept || kept > size_t(2 * QueryLongestPage))) {
-        kept -= m_pages.front().rows.size();
+           && (m_pages.size() >= QueryPagesKept || kept > 2 * QueryLongestPage)) {
+        settleCurrent();
+        QueryPage &gone = m_pages.front();
+        kept -= gone.count;
+        if (gone.cells.size() > m_spareCells.size()) {
+            m_spareCells = std::move(gone.cells);
+            m_spareText = std::move(gone.text);
+            m_spareText.resize(0);
+        }
         m_pages.erase(m_pages.begin());
     }
     m_pages.push_back(std::move(page));
@@ -1997,6 +2092,20 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
         m_openPlan->viewedRows = row + 1;
     if (row == m_position && !m_currentPending)
         return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
+    if (row == m_position && m_currentCells)
+        return currentCell(fieldIndex);
+    if (isQuery() && row >= 0 && row < int(m_keys.size()) && fieldIndex >= 0
+        && fieldIndex < m_dataFieldCount) {
+        // A row not used whole: the one value, made from its cell.
+        const RawRow raw = rawQueryRow(m_keys[size_t(row)]);
+        if (raw.cells) {
+            if (fieldIndex >= raw.columns)
+                return {};
+            const RawCell &cell = raw.cells[fieldIndex];
+            return fromKept(cell.number, cell.type, cell.size, raw.text,
+                            m_fields[size_t(fieldIndex)]->type());
+        }
+    }
     if (!isQuery() && row >= 0 && row < int(m_keys.size())) {
         // A row of the block read for views, ready and still current: what viewRow would give.
         const size_t slot = size_t(row - m_block.first);
@@ -2055,6 +2164,7 @@ void Dataset::noteViewColumn(int fieldIndex)
 void Dataset::loadCurrent()
 {
     m_currentPending = false;
+    m_currentCells = nullptr;
     if (m_openPlan)
         m_openPlan->currentSaved = false;
     if (m_position < 0 || m_position >= int(m_keys.size())) {
@@ -2065,7 +2175,21 @@ void Dataset::loadCurrent()
         }
     }
     if (isQuery()) {
-        m_buffer = queryRow(m_keys[size_t(m_position)]);
+        const qint64 index = m_keys[size_t(m_position)];
+        // Without lookup or calculated fields a row not used whole yet is read a cell at a time.
+        const RawRow raw = m_dataFieldCount == int(m_fields.size()) ? rawQueryRow(index) : RawRow();
+        if (!raw.cells) {
+            m_buffer = queryRow(index);
+            return;
+        }
+        const int width = int(m_fields.size());
+        if (m_buffer.size() != width)
+            m_buffer.resize(width);
+        m_cellsRead.assign(size_t(width), 0);
+        m_currentCells = raw.cells;
+        m_currentText = raw.text;
+        m_currentColumns = raw.columns;
+        m_currentPending = true;
         return;
     }
     // A routine walking the rows reads them ahead, more at a time the longer it walks.
@@ -2128,6 +2252,13 @@ void Dataset::ensureCurrent() const
     if (!m_currentPending)
         return;
     auto *self = const_cast<Dataset *>(this);
+    if (m_currentCells) {
+        for (int i = 0; i < m_buffer.size(); ++i)
+            currentCell(i);
+        self->m_currentCells = nullptr;
+        self->m_currentPending = false;
+        return;
+    }
     const qint64 key = m_keys[size_t(m_position)];
     self->m_currentPending = false;   // (a field read while it is read finds no row)
     try {
@@ -2278,16 +2409,16 @@ void Dataset::close()
     setState(DatasetState::Inactive);
     m_held.clear();
     m_heldBeforeApply.reset();
+    m_currentCells = nullptr;
+    m_currentPending = false;
     m_keys.clear();
     clearQueryRows();
-    m_pages.clear();
     m_paged = false;
     m_rowCache.clear();
     OpenPlan::recycle(*this);
     m_block.clear();
     invalidatePositions();
     m_buffer.clear();
-    m_currentPending = false;
     m_original.clear();
     m_position = -1;
     m_bof = m_eof = true;
@@ -3115,6 +3246,7 @@ void Dataset::restoreAfterFailedWrite(const RowSnapshot &before, bool rowRemoved
     m_position = before.position;
     m_buffer = before.buffer;
     m_currentPending = false;
+    m_currentCells = nullptr;
     m_original = before.original;
     m_modified = before.modified;
     m_bof = m_eof = false;

@@ -129,6 +129,15 @@ public:
     // the page is dropped and no further page is read until the query opens again: the rows not
     // held read as empty.
     void setPageCheck(std::function<bool()> check) { m_pageCheck = std::move(check); }
+    // For such a query in a unique order, the text a page is read by in place of the query
+    // wrapped in a subquery: `pageText(condition)` is the query's own text with `condition`
+    // (over the result's columns, by their names) added to the WHERE of each of its parts,
+    // so that a compound select stays one that SQLite merges in order. A page that skips no
+    // rows is read by it without a LIMIT: SQLite then orders no more rows than are read.
+    void setPageText(std::function<QString(const QString &condition)> pageText)
+    {
+        m_pageText = std::move(pageText);
+    }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -342,6 +351,18 @@ private:
     struct RawCell;
     static void keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
                           QByteArray &text);
+    struct QueryPage;
+    QueryPage *pageHolding(qint64 index);
+    // The cells of a query's row not yet made field values whole.
+    struct RawRow
+    {
+        const RawCell *cells = nullptr;      // nullptr: the row is not held as cells
+        const char *text = nullptr;
+        int columns = 0;
+    };
+    RawRow rawQueryRow(qint64 index);
+    QVariant currentCell(int fieldIndex) const;
+    void settleCurrent();
     void clearQueryRows();
     void convertQueryRows();
     void noteViewColumn(int fieldIndex);
@@ -349,7 +370,8 @@ private:
     struct PageTerm;
     std::vector<PageTerm> uniqueOrder();
     QString pageOrder(bool reversed) const;
-    QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const;
+    QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound,
+                            bool seekFirst = false) const;
     void loadCurrent();
     void deferCurrent();
     void ensureCurrent() const;
@@ -446,15 +468,36 @@ private:
 
     RowKeys m_keys;                          // tables: rowids in order; queries: row numbers
     std::vector<RowValues> m_queryRows;      // queries: every row (a short result)
+    // A value kept as SQLite gave it (rows read by the thousand are kept so and made field
+    // values when used).
+    struct RawCell
+    {
+        qint64 number = 0;                  // integer, double's bits, or offset into text
+        int type = 0;                       // SQLite's type of the value
+        int size = 0;                       // bytes of a text or blob
+    };
     // Queries with a long result: the rows are read a page at a time from the query in its
     // order (m_pageSql), the pages read last kept; a walk reads longer pages as it goes on.
+    // A page keeps its values as SQLite gave them; a row is made field values when it is used
+    // whole (kept in `rows` then), a cell alone when a view or the current row reads it.
     struct QueryPage
     {
         qint64 start = 0;
-        std::vector<RowValues> rows;
+        qint64 count = 0;                   // rows held
+        int columns = 0;                    // cells a row
+        bool reversed = false;              // read backwards: its last row first
+        std::vector<RawCell> cells;
+        QByteArray text;                    // texts and blobs of the cells
+        std::vector<RowValues> rows;        // by row, once used whole (empty until then)
         // Keyset paging: the stored values of the order columns of the first and last row.
         QVariantList firstKey;
         QVariantList lastKey;
+        bool holds(qint64 index) const { return index >= start && index < start + count; }
+        const RawCell *cellsOf(qint64 index) const
+        {
+            const qint64 slot = reversed ? start + count - 1 - index : index - start;
+            return cells.data() + size_t(slot) * size_t(columns);
+        }
     };
     // The order of a query paged by key: result columns, each ascending or descending.
     struct PageTerm
@@ -469,11 +512,16 @@ private:
     QString m_pageSql;
     QString m_uniqueKeyFields;
     std::function<bool()> m_pageCheck;
+    std::function<QString(const QString &)> m_pageText;
     bool m_pagesRefused = false;             // a page failed m_pageCheck since the open
     QString m_pageBase;                      // SELECT * FROM (the query)
     std::vector<PageTerm> m_pageTerms;       // non-empty: the order is unique (keyset paging)
     Params m_pageParams;
     std::vector<QueryPage> m_pages;
+    // The buffers of the last page let go, lent to the next page read (a walk reads pages of
+    // the same length one after another).
+    std::vector<RawCell> m_spareCells;
+    QByteArray m_spareText;
     qint64 m_lastPageEnd = -1;
     int m_pageRows = 0;
     // Tables: rowid -> position, built when first needed and then kept up to date as rows come
@@ -493,12 +541,6 @@ private:
     // The values are kept as SQLite gave them (numbers, or text in one buffer) and turned into
     // field values when the row is first used. A block read for a view may hold only the
     // columns views read (partial): such rows serve valueAt alone.
-    struct RawCell
-    {
-        qint64 number = 0;                  // integer, double's bits, or offset into text
-        int type = 0;                       // SQLite's type of the value
-        int size = 0;                       // bytes of a text or blob
-    };
     enum SlotState : quint8 { SlotEmpty, SlotRaw, SlotConverted, SlotDerived };
     struct Block
     {
@@ -554,6 +596,14 @@ private:
     bool m_currentPending = false;
     RowValues m_original;                    // the row as it was before edit
     const RowValues *m_active = &m_buffer;   // the row fields read from
+    // The current row of a query without lookup or calculated fields is made field values a
+    // cell at a time, as its fields are read: while m_currentCells is set (with
+    // m_currentPending), m_buffer holds the cells m_cellsRead marks. The cells are those of a
+    // page or of a short result, settled (made values whole) before those are let go.
+    const RawCell *m_currentCells = nullptr;
+    const char *m_currentText = nullptr;
+    int m_currentColumns = 0;
+    std::vector<char> m_cellsRead;
     bool m_modified = false;
     bool m_inCalc = false;
     int m_insertPosition = -1;

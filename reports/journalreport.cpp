@@ -157,31 +157,30 @@ void JournalReport::readSums(const Selection &selection)
 JournalReport::Result JournalReport::run(const Selection &selection)
 {
     m_selection = selection;
-    const QString entries = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where;
+    const QString entries = s("d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where;
     // The rows: each entry's lines (debit lines first), then its header row, entries in the
-    // chosen order. Each entry is met once, with a line row for each of its lines and one
-    // header row (Head 1); k1..k6 order them. No value is looked up row by row but the
-    // account's name, joined by its unique number. The rows are read a page at a time in that
-    // order as they are shown or printed, never all at once: a page is read after the last row
-    // of the page before it, from the index of the first key.
-    const QString sql =
+    // chosen order; k1..k6 order them. Two selects, the lines (an entry's lines joined by its
+    // serial, each account's name by its unique number) and the headers, each met in the
+    // order of the first key's index, which SQLite merges in order. The rows are read a page
+    // at a time in that order as they are shown or printed, never all at once: a page is read
+    // after the last row of the page before it, the condition on the keys put in both selects
+    // (setPageText), so that SQLite starts each from the index of the first key.
+    const QString lines =
         s("SELECT ") + selection.order
-        + s(", d.Dl_SerNo AS k4, h.Head AS Head, coalesce(t.Tr_type, 0) AS k5, "
-            "coalesce(t.Tr_SerNo, 0) AS k6, "
+        + s(", d.Dl_SerNo AS k4, 0 AS Head, coalesce(t.Tr_type, 0) AS k5, t.Tr_SerNo AS k6, "
             "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END AS Debit, "
-            "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END AS Credit, "
-            "CASE h.Head WHEN 1 THEN d.Dl_Bill END AS Bill, "
-            "CASE h.Head WHEN 1 THEN d.Dl_Date END AS MDate, NULL AS DayName, "
-            "CASE h.Head WHEN 1 THEN d.Dl_rcrd END AS Rcrd, "
-            "CASE h.Head WHEN 1 THEN d.Dl_BType ELSE 250 END AS Btype, "
-            "CASE h.Head WHEN 1 THEN d.Dl_note1 ELSE coalesce(f.MS_DESC, "
-            "CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)) END AS Notes, "
-            "t.Tr_Note AS TrNotes, CASE h.Head WHEN 1 THEN d.Dl_BlSerNo END AS BlSerNo, "
-            "d.Dl_SerNo AS DlSerNo "
-            "FROM AcDaly d CROSS JOIN (SELECT 0 AS Head UNION ALL SELECT 1) h "
-            "LEFT JOIN AcTran t ON h.Head = 0 AND t.Tr_DlSerNo = d.Dl_SerNo "
-            "LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
-        + entries + s(" AND (h.Head = 1 OR t.Tr_SerNo IS NOT NULL)");
+            "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END AS Credit, NULL AS Bill, "
+            "NULL AS MDate, NULL AS DayName, NULL AS Rcrd, 250 AS Btype, "
+            "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)) AS Notes, "
+            "t.Tr_Note AS TrNotes, NULL AS BlSerNo, d.Dl_SerNo AS DlSerNo "
+            "FROM AcDaly d INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo "
+            "LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num WHERE ");
+    const QString headers =
+        s(" UNION ALL SELECT ") + selection.order
+        + s(", d.Dl_SerNo AS k4, 1 AS Head, 0 AS k5, 0 AS k6, NULL, NULL, d.Dl_Bill, "
+            "d.Dl_Date, NULL, d.Dl_rcrd, d.Dl_BType, d.Dl_note1, NULL, d.Dl_BlSerNo, "
+            "d.Dl_SerNo FROM AcDaly d WHERE ");
+    const QString sql = lines + entries + headers + entries;
     const QString keys = s("k1;k2;k3;k4;Head;k5;k6");
 
     // The sums and the first rows from the same state of the file: counted again when another
@@ -200,6 +199,12 @@ JournalReport::Result JournalReport::run(const Selection &selection)
         m_rows.setPageLongResults(true);   // no routine writes while the rows are walked
         m_rows.setIndexFieldNames(keys);
         m_rows.setUniqueKeyFields(keys);
+        // The keys' condition first, so that SQLite starts from it rather than from the start
+        // of the period.
+        m_rows.setPageText([lines, headers, entries](const QString &condition) -> QString {
+            const QString where = s("(") + condition + s(") AND ") + entries;
+            return lines + where + headers + where;
+        });
         m_rows.open();
         m_rows.first();
         if ((!m_outdated && company.dataVersion() == m_version) || attempt == BuildAttempts)

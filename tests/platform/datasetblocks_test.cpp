@@ -517,6 +517,24 @@ TEST_F(LongQueryTest, InAUniqueOrderPagesFollowFromTheRowsBesideThem)
 {
     const QString sql = s("SELECT SerNo, Account, Amount, Name, Note FROM Q WHERE Account <> :skip");
     query.setSql(sql);
+    // The same query without calculated fields: its current row is made values a cell at a
+    // time, and its pages hold their rows as read until a row is used whole.
+    Dataset uncalculated(m_connection.get());
+    uncalculated.setSql(sql);
+    uncalculated.setPageLongResults(true);
+    uncalculated.setParam(s("skip"), 5);
+    // The same query reading its pages by a text of its own, the condition on the keys in its
+    // WHERE: a page that skips no rows is read without a LIMIT.
+    Dataset ownText(m_connection.get());
+    ownText.setSql(sql);
+    ownText.setPageLongResults(true);
+    ownText.setParam(s("skip"), 5);
+    int ownTextReads = 0;
+    ownText.setPageText([&ownTextReads](const QString &condition) -> QString {
+        ++ownTextReads;
+        return s("SELECT SerNo, Account, Amount, Name, Note FROM Q WHERE (") + condition
+            + s(") AND Account <> :skip");
+    });
     const struct
     {
         const char *sort;
@@ -542,70 +560,84 @@ TEST_F(LongQueryTest, InAUniqueOrderPagesFollowFromTheRowsBesideThem)
             return 0;
         },
         &pageReads);
-    auto skipsNothing = [&pageReads]() {
+    Dataset *walkedNow = nullptr;
+    auto skipsNothing = [&]() {
+        if (walkedNow == &ownText) {
+            const bool read = ownTextReads > 0;
+            ownTextReads = 0;
+            return read && pageReads.isEmpty();
+        }
         for (const QString &read : std::as_const(pageReads))
             if (!read.endsWith(s("OFFSET 0")))
                 return false;
         return !pageReads.isEmpty();
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.sort);
-        query.close();
-        query.setIndexFieldNames(s(c.sort));
-        query.setUniqueKeyFields(s(c.unique));
-        query.open();
-        QStringList expected;
-        Statement statement(*m_connection, s("SELECT * FROM (%1) ORDER BY %2")
-                                               .arg(QString(sql).replace(s(":skip"), s("5")),
-                                                    s(c.order)));
-        while (statement.next())
-            expected.append(line({statement.value(0), statement.value(1),
-                                  statement.value(2).toDouble(), statement.value(3),
-                                  statement.value(4)}));
-        ASSERT_GT(expected.size(), 8000);
-        ASSERT_EQ(query.recordCount(), expected.size());
-        auto current = [this]() {
-            return line({query.field(s("SerNo")).value(), query.field(s("Account")).value(),
-                         query.field(s("Amount")).asFloat(), query.field(s("Name")).value(),
-                         query.field(s("Note")).value()});
-        };
+    for (Dataset *dataset : {&query, &uncalculated, &ownText}) {
+        Dataset &walked = *dataset;
+        walkedNow = dataset;
+        SCOPED_TRACE(dataset == &query          ? "with a calculated field"
+                     : dataset == &uncalculated ? "without"
+                                                : "by its own page text");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.sort);
+            walked.close();
+            walked.setIndexFieldNames(s(c.sort));
+            walked.setUniqueKeyFields(s(c.unique));
+            walked.open();
+            QStringList expected;
+            Statement statement(*m_connection, s("SELECT * FROM (%1) ORDER BY %2")
+                                                   .arg(QString(sql).replace(s(":skip"), s("5")),
+                                                        s(c.order)));
+            while (statement.next())
+                expected.append(line({statement.value(0), statement.value(1),
+                                      statement.value(2).toDouble(), statement.value(3),
+                                      statement.value(4)}));
+            ASSERT_GT(expected.size(), 8000);
+            ASSERT_EQ(walked.recordCount(), expected.size());
+            auto current = [&walked]() {
+                return line({walked.field(s("SerNo")).value(), walked.field(s("Account")).value(),
+                             walked.field(s("Amount")).asFloat(), walked.field(s("Name")).value(),
+                             walked.field(s("Note")).value()});
+            };
 
-        pageReads.clear();
-        QStringList forward;
-        for (query.first(); !query.eof(); query.next())
-            forward.append(current());
-        EXPECT_EQ(forward, expected);
-        EXPECT_TRUE(skipsNothing()) << pageReads.join(QLatin1Char('\n')).toStdString();
+            pageReads.clear();
+            ownTextReads = 0;
+            QStringList forward;
+            for (walked.first(); !walked.eof(); walked.next())
+                forward.append(current());
+            EXPECT_EQ(forward, expected);
+            EXPECT_TRUE(skipsNothing()) << pageReads.join(QLatin1Char('\n')).toStdString();
 
-        pageReads.clear();
-        QStringList backward;
-        for (query.last(); !query.bof(); query.prior())
-            backward.prepend(current());
-        EXPECT_EQ(backward, expected);
-        EXPECT_TRUE(skipsNothing()) << pageReads.join(QLatin1Char('\n')).toStdString();
+            pageReads.clear();
+            QStringList backward;
+            for (walked.last(); !walked.bof(); walked.prior())
+                backward.prepend(current());
+            EXPECT_EQ(backward, expected);
+            EXPECT_TRUE(skipsNothing()) << pageReads.join(QLatin1Char('\n')).toStdString();
 
-        // A view jumping about, then scrolling up and down from there.
-        const int serNo = query.field(s("SerNo")).index();
-        auto serNoOf = [&expected](int row) {
-            return expected[row].section(QLatin1Char('|'), 0, 0).toLongLong();
-        };
-        for (const int row : {7000, 12, 4100, int(expected.size()) - 3, 8000, 0, 2047, 2048,
-                              int(expected.size()) / 2}) {
-            SCOPED_TRACE(row);
-            for (int step = -700; step <= 700; step += 100) {
-                const int at = std::clamp(row + step, 0, int(expected.size()) - 1);
-                EXPECT_EQ(query.valueAt(at, serNo).toLongLong(), serNoOf(at));
+            // A view jumping about, then scrolling up and down from there.
+            const int serNo = walked.field(s("SerNo")).index();
+            auto serNoOf = [&expected](int row) {
+                return expected[row].section(QLatin1Char('|'), 0, 0).toLongLong();
+            };
+            for (const int row : {7000, 12, 4100, int(expected.size()) - 3, 8000, 0, 2047, 2048,
+                                  int(expected.size()) / 2}) {
+                SCOPED_TRACE(row);
+                for (int step = -700; step <= 700; step += 100) {
+                    const int at = std::clamp(row + step, 0, int(expected.size()) - 1);
+                    EXPECT_EQ(walked.valueAt(at, serNo).toLongLong(), serNoOf(at));
+                }
             }
+            walked.setRecNo(6000);
+            EXPECT_EQ(current(), expected[5999]);
+            ASSERT_TRUE(walked.locate(s("Name;Note"), {s("n7"), s("abc")}));
+            int first = 0;
+            while (!(expected[first].section(QLatin1Char('|'), 3, 3) == s("n7")
+                     && expected[first].section(QLatin1Char('|'), 4, 4) == s("abc")))
+                ++first;
+            EXPECT_EQ(walked.recNo(), first + 1);
+            EXPECT_EQ(current(), expected[first]);
         }
-        query.setRecNo(6000);
-        EXPECT_EQ(current(), expected[5999]);
-        ASSERT_TRUE(query.locate(s("Name;Note"), {s("n7"), s("abc")}));
-        int first = 0;
-        while (!(expected[first].section(QLatin1Char('|'), 3, 3) == s("n7")
-                 && expected[first].section(QLatin1Char('|'), 4, 4) == s("abc")))
-            ++first;
-        EXPECT_EQ(query.recNo(), first + 1);
-        EXPECT_EQ(current(), expected[first]);
     }
     sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
 }
