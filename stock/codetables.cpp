@@ -223,28 +223,49 @@ int CodeTables::geographyUsage(int level, double num, double num2, double num3) 
                  "AND SLocation3 = :n3");
 }
 
+namespace {
+
+// The key columns of the geography levels, the region's first.
+constexpr const char *GeographyKeys[] = {"Num", "Num2", "Num3"};
+// The captions of the levels' boxes in the code-table window.
+constexpr const char *GeographyCaptions[] = {"الرئيسي", "المستوى الثاني", "المستوى الثالث"};
+
+} // namespace
+
+int CodeTables::geographyNumberMissing(int level, Platform::Dataset &table)
+{
+    if (!table.isEditing() || level < 2 || level > 3)
+        return 0;
+    for (int key = level; key >= 1; --key)
+        if (table.field(text(GeographyKeys[key - 1])).isNull())
+            return key;
+    return 0;
+}
+
 bool CodeTables::saveGeographyRow(int level, Platform::Dataset &table) const
 {
-    if (!table.isEditing() || table.field(text("Name")).asString().trimmed().isEmpty())
+    if (!table.isEditing())
         return false;
     const bool adding = table.state() == Platform::DatasetState::Insert;
-    checkRights(8, adding);
-    if (level == 3) {
-        const QVariant number = table.field(text("Num3")).value();
-        if (!number.isValid() || number.isNull())
-            refuse("يجب تسجيل الرقم");
-        const bool taken =
-            m_connection
-                .scalar(text("SELECT 1 FROM AcSLocation3 WHERE Num = :n AND Num2 = :n2 "
-                             "AND Num3 = :n3 AND rowid <> :k LIMIT 1"),
-                        {{text("n"), table.field(text("Num")).value()},
-                         {text("n2"), table.field(text("Num2")).value()},
-                         {text("n3"), number},
-                         {text("k"), adding ? 0 : table.currentKey()}})
-                .isValid();
-        if (taken)
-            refuse("خطأ : الرقم مسجل");
+    if (table.field(text("Name")).asString().trimmed().isEmpty()) {
+        if (adding)
+            table.cancel();
+        return false;
     }
+    if (const int missing = geographyNumberMissing(level, table))
+        throw Platform::RuleError(text("يجب تسجيل الرقم في ")
+                                  + text(GeographyCaptions[missing - 1]));
+    checkRights(8, adding);
+    QString sql = text("SELECT 1 FROM ") + Platform::quoteName(table.tableName())
+        + text(" WHERE rowid <> :k");
+    Platform::Params params{{text("k"), adding ? 0 : table.currentKey()}};
+    for (int key = 1; key <= level; ++key) {
+        const QString column = text(GeographyKeys[key - 1]);
+        sql += text(" AND ") + column + text(" = :") + column;
+        params.set(column, table.field(column).value());
+    }
+    if (m_connection.scalar(sql + text(" LIMIT 1"), params).isValid())
+        refuse("خطأ : الرقم مسجل");
     table.post();
     return true;
 }

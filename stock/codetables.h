@@ -86,9 +86,15 @@ public:
     // AcSLocation3 (Num, Num2, Num3). A row is in use while the level below has rows under it
     // or an account is placed in it (Ms_Location, Ms_SLocation, SLocation3).
     int geographyUsage(int level, double num, double num2, double num3 = 0) const;
-    // Posts the level row being edited when it has a name (false, nothing posted, otherwise),
-    // after the user's rights and, on the third level, a number no other row under the same
-    // second-level row has ("خطأ : الرقم مسجل"). False when no row is being edited.
+    // The level (1 the region, 2, 3) whose number the level row being edited lacks, the row's
+    // own before those above it; 0 when it has them all or is not being edited.
+    static int geographyNumberMissing(int level, Platform::Dataset &table);
+    // Posts the level row being edited when it has a name. A new row without one (nothing typed
+    // but the proposed number) is dropped; a row changed to have none is left as it is. Before
+    // any statement, a named row lacking a number is refused with "يجب تسجيل الرقم في" and the
+    // caption of the level to fill ("الرئيسي", "المستوى الثاني", "المستوى الثالث"), then the
+    // user's rights are asked and a number another row under the same parent has is refused
+    // ("خطأ : الرقم مسجل"). True when the row was posted.
     bool saveGeographyRow(int level, Platform::Dataset &table) const;
     // Deletes the current level row, refused with "يوجد ملفات مرتبطة به  .. لا يمكن حذفه"
     // while it is in use.

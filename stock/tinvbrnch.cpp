@@ -6,6 +6,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/dataedit.h"
@@ -363,6 +364,9 @@ void TINVBRNCH::buildGeographyPage()
         static_cast<QVBoxLayout *>(group->layout())->addLayout(levelButtons);
     }
     m_level2Number->setReadOnly(true);
+    // A level's boxes take typing once its New or Edit started a row.
+    setLevelEditing(2, false);
+    setLevelEditing(3, false);
 }
 
 void TINVBRNCH::buildGeneralPage()
@@ -548,6 +552,7 @@ void TINVBRNCH::BNewClick()
 {
     if (!m_table)
         return;
+    saveLevelsBelow(1);
     Core::FormButtonAction(*m_table, *this, QStringLiteral("BNew"));
     if (pageOf(tag()) == Page::General && m_table->state() == Platform::DatasetState::Insert)
         m_table->field(field("Num")).setValue(
@@ -584,6 +589,7 @@ void TINVBRNCH::BSaveClick()
 {
     if (!m_table || !commitEdits())
         return;
+    saveLevelsBelow(1);
     TDataModule1 &module = dm();
     Stock::CodeTables rules(module.connection());
     rules.saveRow(tag(), *m_table);
@@ -689,8 +695,18 @@ void TINVBRNCH::setLevelEditing(int level, bool editing)
         name->setFocus();
 }
 
+void TINVBRNCH::saveLevelsBelow(int level)
+{
+    if (pageOf(tag()) != Page::Geography)
+        return;
+    for (int below = 3; below > level; --below)
+        if (levelTable(below)->isEditing())
+            saveLevel(below);
+}
+
 void TINVBRNCH::newLevel(int level)
 {
+    saveLevelsBelow(level);
     Platform::Dataset *above = level == 2 ? &dm().AcLocation : &dm().AcSLocation;
     if (!above->isActive() || above->isEmpty())
         return;
@@ -701,6 +717,7 @@ void TINVBRNCH::newLevel(int level)
 
 void TINVBRNCH::editLevel(int level)
 {
+    saveLevelsBelow(level);
     Platform::Dataset *table = levelTable(level);
     if (!table->isActive() || table->isEmpty())
         return;
@@ -713,8 +730,18 @@ void TINVBRNCH::editLevel(int level)
 void TINVBRNCH::saveLevel(int level)
 {
     commitEdits();
-    if (Stock::CodeTables(dm().connection()).saveGeographyRow(level, *levelTable(level)))
-        setLevelEditing(level, false);
+    Platform::Dataset &table = *levelTable(level);
+    // A refused row keeps the keyboard in the number it lacks, or in its own number when
+    // another row has it.
+    const int missing = Stock::CodeTables::geographyNumberMissing(level, table);
+    try {
+        if (Stock::CodeTables(dm().connection()).saveGeographyRow(level, table))
+            setLevelEditing(level, false);
+    } catch (const Platform::RuleError &) {
+        Platform::DataEdit *const numbers[] = {m_regionNumber, m_level2Number, m_level3Number};
+        numbers[(missing > 0 ? missing : level) - 1]->setFocus();
+        throw;
+    }
 }
 
 void TINVBRNCH::deleteLevel(int level)
@@ -800,7 +827,8 @@ bool TINVBRNCH::fieldLeft(QObject *watched, Qt::FocusReason reason)
         Platform::leaveToButton(asEdit, reason, save);
     } else if (asEdit && (asEdit == m_level2Name || asEdit == m_level3Name)
                && !asEdit->isReadOnly()) {
-        m_levelButtons[asEdit == m_level2Name ? 0 : 1][2]->setFocus();
+        Platform::leaveToButton(asEdit, reason,
+                                m_levelButtons[asEdit == m_level2Name ? 0 : 1][2]);
     } else if (watched == ComboBox1 && ComboBox1->isEnabled()) {
         if (!ComboBox1->currentText().isEmpty() && module.Kitchens.isActive()
             && (!module.Kitchens.isEmpty()

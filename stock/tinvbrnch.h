@@ -85,6 +85,9 @@ public:
     void addStoreToAllItems();
     void cancelPastBookings();
     // The own buttons of the geography levels 2 and 3.
+    // Saves (or drops, when nothing was typed) the rows being edited on the levels under
+    // `level`, before a row above them moves.
+    void saveLevelsBelow(int level);
     void newLevel(int level);
     void editLevel(int level);
     void saveLevel(int level);

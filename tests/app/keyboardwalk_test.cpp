@@ -244,12 +244,7 @@ const QList<NamedSighting> &intendedSightings()
 // table shows them as left, and the walk fails on them no longer than they stay on this list.
 const QList<NamedSighting> &sightingsLeft()
 {
-    using TestSupport::WalkSights::Sight;
-    static const QList<NamedSighting> sightings{
-        {"N278", Sight::Message, "",
-         "a third-level row without its number reaches the save of the geography window: "
-         "still to be mended as the halls' tables were"},
-    };
+    static const QList<NamedSighting> sightings{};
     return sightings;
 }
 

@@ -1172,6 +1172,71 @@ TEST_F(StockWindowsTest, AHallTakesItsTablesFromTheKeyboard)
     ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
 }
 
+// A third-level place of the geography page typed as a person types it and saved by the level's
+// Save: a new row left without a name is dropped without a word; a name without its number, or
+// with the number of another place under the same second level, is refused before anything is
+// stored, in words that name the box, and the keyboard goes to that number.
+TEST_F(StockWindowsTest, TheGeographysThirdLevelRefusesAPlaceWithoutItsOwnNumber)
+{
+    db().executeScript(s("INSERT INTO AcLocation (Num, Name) VALUES (1, 'الأردن');"
+                         "INSERT INTO AcSLocation (Num, Num2, Name) VALUES (1, 1, 'عمان');"
+                         "INSERT INTO AcSLocation3 (Num, Num2, Num3, Name) "
+                         "VALUES (1, 1, 1, 'الشميساني');"));
+    const struct
+    {
+        const char *name;
+        const char *number;   // typed over the proposed one; nullptr keeps it
+        const char *message;   // nullptr: none
+        int rows;   // third-level rows stored after
+    } cases[] = {
+        {"", nullptr, nullptr, 1},
+        {"حي النخيل", "", "يجب تسجيل الرقم في المستوى الثالث", 1},
+        {"حي النخيل", "1", "خطأ : الرقم مسجل", 1},
+        {"حي النخيل", "2", nullptr, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + (c.number ? c.number : "proposed"));
+        db().execute(s("DELETE FROM AcSLocation3 WHERE Num3 <> 1"));
+        m_messages.clear();
+        whenModal<TINVBRNCH>([&](TINVBRNCH &window) {
+            const auto closing = qScopeGuard([this, &window] {
+                if (dm->AcSLocation3.isEditing())
+                    dm->AcSLocation3.cancel();
+                window.close();
+            });
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_EQ(window.PageControl->currentWidget(), window.TabGeography);
+            auto *number = window.findChild<QLineEdit *>(s("DBEditNum3"));
+            auto *name = window.findChild<QLineEdit *>(s("DBEditName3"));
+            window.findButton(s("BEdit"))->click();
+            window.findButton(s("BLevel3New"))->click();
+            ASSERT_TRUE(name->hasFocus()) << TestSupport::focusName();
+            typeText(name, s(c.name));
+            if (c.number) {
+                press(Qt::Key_Backtab);
+                ASSERT_EQ(QApplication::focusWidget(), number) << TestSupport::focusName();
+                QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(number, Qt::Key_Backspace);
+                typeText(number, s(c.number));
+            }
+            window.findButton(s("BLevel3Save"))->click();
+            const QStringList shown = m_messages.shownTexts();
+            if (c.message) {
+                EXPECT_EQ(shown, QStringList{s(c.message)});
+                EXPECT_EQ(QApplication::focusWidget(), number) << TestSupport::focusName();
+            } else {
+                EXPECT_TRUE(shown.isEmpty()) << shown.join(s("|")).toStdString();
+                EXPECT_FALSE(dm->AcSLocation3.isEditing());
+            }
+        });
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N278"));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+        EXPECT_EQ(countWhere("SELECT count(*) FROM AcSLocation3"), c.rows);
+    }
+}
+
 // The halls page shows the halls and the tables of the hall with every column whole (a booked
 // table's name, date, period, mobile number and notes) when the window is made as small as it
 // goes, without a sideways scroll, and the window fits the screen.
