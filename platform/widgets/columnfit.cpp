@@ -87,14 +87,17 @@ void fitColumnsToRowsAndTitles(DataGrid &grid, int widest, int room)
         }
     widenColumnsToRows(grid, widest);
     QList<int> texts(model->columnCount());
+    const auto fit = [&](int column) {
+        const int title = leastTitleWidth(grid, column);
+        grid.setColumnWidth(column, fills && column == last ? title
+                                                            : std::max(texts[column], title));
+    };
     int length = 0;
     for (int column = 0; column <= last; ++column) {
         if (grid.isColumnHidden(column))
             continue;
         texts[column] = grid.columnWidth(column);
-        const int title = leastTitleWidth(grid, column);
-        grid.setColumnWidth(column, fills && column == last ? title
-                                                            : std::max(texts[column], title));
+        fit(column);
         length += grid.columnWidth(column);
     }
     if (room > 0 && length > room) {
@@ -107,9 +110,7 @@ void fitColumnsToRowsAndTitles(DataGrid &grid, int widest, int room)
             if (folded.isEmpty())
                 continue;
             grid.setColumnTitle(grid.fieldOfColumn(column), folded);
-            const int title = leastTitleWidth(grid, column);
-            grid.setColumnWidth(column, fills && column == last ? title
-                                                                : std::max(texts[column], title));
+            fit(column);
         }
     }
     titles->setStretchLastSection(fills);
