@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 Tbilist *bilist = nullptr;
@@ -56,7 +57,7 @@ QString s(const char *text)
 
 using Platform::named;
 
-// The widest a column of the list grows to show its rows' texts (names, notes).
+// The widest a column of the list grows to show its rows' texts (the account's name).
 constexpr int ListTextsWidest = 200;
 
 QString accountText(double account)
@@ -185,6 +186,10 @@ void Tbilist::buildControls()
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
     // Every column whole: the window is as wide as the columns need, up to the screen.
     wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
+    // The notes, last, take the width the other columns leave.
+    wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // The rows need no numbers of their own: their room goes to the columns.
+    wwDBGrid1->verticalHeader()->hide();
     wwDBGrid1->setDataset(&m_list.rows());
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
@@ -223,6 +228,8 @@ void Tbilist::buildControls()
     (new QVBoxLayout(GroupBox13))->addWidget(wwDBGrid3);
     for (Platform::DataGrid *grid : {wwDBGrid2, wwDBGrid3}) {
         grid->setReadOnly(true);
+        // Its columns whole as far as the screen lets the window be wide.
+        grid->setKeepsColumnsWholeUpToScreen(true);
         // A notice beside the sums: its titles and a row, scrolling; the list keeps its rows.
         grid->setLeastVisibleRows(1);
         connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, [grid] {
@@ -295,7 +302,7 @@ void Tbilist::buildControls()
         box->setMinimumWidth(70);
     // Compact panels leave the list its rows on an 800-pixel screen.
     Platform::compactLayouts(this);
-    resize(1240, 740);
+    resize(1280, 740);
 }
 
 void Tbilist::connectHandlers()
@@ -544,17 +551,8 @@ void Tbilist::applyLayout()
     for (const Documents::BillListColumn &column : layout.columns)
         fields.append(column.field);
     wwDBGrid1->setColumns(fields);
-    // Each column as wide as its title, then as its rows' texts: a figure's column is no wider
-    // than its figures, so that the year and the columns after it show on a 1280-pixel screen.
-    // The account's name and the notes take up to 200 pixels; a longer one shows whole as its
-    // cell's tooltip.
-    for (const Documents::BillListColumn &column : layout.columns) {
+    for (const Documents::BillListColumn &column : layout.columns)
         wwDBGrid1->setColumnTitle(column.field, column.title);
-        wwDBGrid1->setColumnWidth(
-            column.field, Platform::titleWidthNeeded(*wwDBGrid1,
-                                                     wwDBGrid1->columnOfField(column.field)));
-    }
-    Platform::widenColumnsToRows(*wwDBGrid1, ListTextsWidest);
     GroupBox19->setVisible(layout.profit);
     if (!layout.netLabel.isEmpty())
         Label1->setText(layout.netLabel);
@@ -631,6 +629,21 @@ void Tbilist::applyLayout()
             GroupBox13->setVisible(true);
         }
     }
+    // Each column as wide as its rows' texts and its title, so that every column shows on a
+    // 1280-pixel screen; the notes, last, take the room left, down to their title. When that
+    // is not enough, a title wider than its figures takes two lines, unless a box of documents
+    // without entry takes that line's height under the list. The account's name takes up to
+    // 200 pixels; a longer name or note shows whole as its cell's tooltip.
+    const bool noticeShown = GroupBox8->isVisibleTo(this) || GroupBox13->isVisibleTo(this);
+    // A box of documents without entry holds more columns than the room beside the sums: the
+    // window then keeps the screen's width, over which the box scrolls sideways.
+    if (const QScreen *place = screen(); noticeShown && place)
+        setMinimumWidth(place->availableGeometry().width()
+                        - (isVisible() ? frameGeometry().width() - width() : 16));
+    else
+        setMinimumWidth(0);
+    Platform::fitColumnsToRowsAndTitles(*wwDBGrid1, ListTextsWidest,
+                                        noticeShown ? 0 : wwDBGrid1->columnsRoomOnScreen());
 }
 
 void Tbilist::sumsChanged()

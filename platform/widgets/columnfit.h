@@ -4,6 +4,8 @@ class QTableView;
 
 namespace Platform {
 
+class DataGrid;
+
 // The widest a column grows to show its rows' texts by default: a very long text is cut
 // short rather than pushing the columns after it out of sight.
 constexpr int WidestFittedColumn = 420;
@@ -13,6 +15,19 @@ constexpr int WidestFittedColumn = 420;
 // figures in the millions and long names show whole. Columns are never narrowed. The first
 // rows are measured one by one; beyond them only a text longer than those before is.
 void widenColumnsToRows(QTableView &grid, int widest = WidestFittedColumn);
+
+// Makes each shown column of `grid` as wide as the texts of its rows (those up to `widest`, as
+// widenColumnsToRows measures them) and its title, and no wider; a last column that fills the
+// grid's width gets only its title's width, from which it stretches. When the columns then
+// need more than `room` pixels (none given: never), each title of several words wider than its
+// column's texts takes two lines, broken at the space that leaves the shorter lines, so that a
+// column of short figures (a month, a user's number) stays narrow. Narrows columns as well as
+// widens them.
+void fitColumnsToRowsAndTitles(DataGrid &grid, int widest = WidestFittedColumn, int room = 0);
+
+// The least width that shows the title of column `column` of `grid` whole: its widest line
+// with the margins the title bar keeps on each side.
+int leastTitleWidth(const QTableView &grid, int column);
 
 // The width column `column` of `grid` needs for its title: its widest line (a title may hold
 // two) with the margins the title bar keeps on each side.

@@ -1,5 +1,6 @@
 #include "datagrid.h"
 
+#include "columnfit.h"
 #include "datagriddelegate.h"
 #include "datagridmodel.h"
 #include "readonlylook.h"
@@ -134,26 +135,50 @@ void DataGrid::setKeepsColumnsWholeUpToScreen(bool keep)
     updateGeometry();
 }
 
+int DataGrid::besideColumns() const
+{
+    const QHeaderView *rowTitles = verticalHeader();
+    return (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
+        + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+}
+
+int DataGrid::columnsRoomOnScreen() const
+{
+    const QScreen *place = screen();
+    const QWidget *frame = window();
+    if (!place || frame == this)
+        return 0;
+    // What the window keeps beside the grid (its margins, side panels) is known once it is
+    // shown; before, a window's margins at the least.
+    const int beside = frame->isVisible()
+        ? std::max(0, frame->frameGeometry().width() - width()) : 24;
+    return place->availableGeometry().width() - beside - besideColumns();
+}
+
 QSize DataGrid::minimumSizeHint() const
 {
     QSize least = QTableView::minimumSizeHint();
     // Whether the least width shows every column whole, so that no sideways scroll bar shows.
     bool whole = false;
     if (m_keepsColumnsWhole) {
-        const QHeaderView *rowTitles = verticalHeader();
-        const int needed = horizontalHeader()->length()
-            + (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
-            + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
-        int columns = needed;
-        const QScreen *place = screen();
-        const QWidget *frame = window();
-        if (m_upToScreen && place && frame != this) {
-            // What the window keeps beside the grid (its margins, side panels) is known once
-            // it is shown; before, a window's margins at the least.
-            const int beside = frame->isVisible()
-                ? std::max(0, frame->frameGeometry().width() - width()) : 24;
-            columns = std::min(columns, place->availableGeometry().width() - beside);
+        const QHeaderView *titles = horizontalHeader();
+        int columnsLength = titles->length();
+        if (titles->stretchLastSection()) {
+            // The filling column as wide as its title: what it has beyond is the room left.
+            for (int visual = titles->count() - 1; visual >= 0; --visual) {
+                const int column = titles->logicalIndex(visual);
+                if (titles->isSectionHidden(column))
+                    continue;
+                columnsLength += std::max(leastTitleWidth(*this, column),
+                                          titles->minimumSectionSize())
+                    - titles->sectionSize(column);
+                break;
+            }
         }
+        const int needed = columnsLength + besideColumns();
+        int columns = needed;
+        if (const int room = columnsRoomOnScreen(); m_upToScreen && room > 0)
+            columns = std::min(columns, room + besideColumns());
         least.setWidth(std::max(least.width(), columns));
         whole = columns == needed;
     }

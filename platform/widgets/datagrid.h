@@ -126,6 +126,11 @@ public:
     // screen's width (less what the window keeps beside the grid) allows, and a grid of more
     // columns than that scrolls sideways rather than push its window past the screen.
     void setKeepsColumnsWholeUpToScreen(bool keep);
+    // The width the columns have when the grid is as wide as its window, as wide as the screen,
+    // lets it be (0 when the grid has no window of its own). The least width of a grid whose
+    // last column fills its width (its title bar's stretchLastSection) counts that column as
+    // wide as its title, so that the column never makes the grid scroll sideways.
+    int columnsRoomOnScreen() const;
     QSize minimumSizeHint() const override;
 
     // --- the cursor
@@ -218,6 +223,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // What the grid takes across beside its columns: row titles, scroll bar, frame.
+    int besideColumns() const;
     // Where the cursor may go from `from` to `to`: `to` or, when the column-exit rule (run when
     // `runRule` and the column changes, unless an untouched new row is left for another row)
     // refuses, the cell it names (`from` to stay).

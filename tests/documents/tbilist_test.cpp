@@ -23,13 +23,16 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QThread>
+#include <QToolTip>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -511,4 +514,90 @@ TEST_F(TbilistTest, TheColumnsUpToTheYearShowWholeOnTheScreen)
     }
     screenshot(*window, "tbilist-columns.png");
     window->close();
+}
+
+// The list of each type, shown as the menu opens it on the 1280 x 800 screen, with a document in
+// the millions and notes longer than a row holds: the grid needs no sideways scroll, every
+// column but the notes shows its title and figures whole, the notes take the width left, cut
+// short and whole as their tooltip, and the grid shows eight rows at least. A restaurant's
+// sales bills add the hall and the table, more than the screen holds: they scroll sideways,
+// each column whole.
+TEST_F(TbilistTest, EveryTypesListFitsTheScreenWithTheNotesTakingTheRest)
+{
+    const QString note = s("توريد حسب عرض السعر المرسل للعميل مع خصم خاص بمناسبة نهاية العام "
+                           "وتوصيل إلى مستودع العميل في المنطقة الصناعية الثانية على دفعتين");
+    ASSERT_GE(note.size(), 100);
+    const int types[] = {1,  2,  3,  4,  11, 13, 47, 48, 50, 51, 52, 53,
+                         54, 55, 56, 57, 58, 59, 65, 66, 67, 68, 111, 130};
+    for (const int type : types)
+        for (int number = 1; number <= 10; ++number) {
+            const double net = number == 3 ? 1234567.89 : 150.0 * number;
+            db().execute(
+                s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name, Bl_rcrd, "
+                  "Bl_ntotal, Bl_ntotal2, Bl_vatpc, Bl_vatam, Bl_vatam2, Bl_pay, Bl_pay2, "
+                  "Bl_total, Bl_total2, Bl_Month, Bl_Year, Bl_user, Bl_cur, Bl_CurPrice, "
+                  "Bl_note, Bl_AcNext, Bl_HPay, Bl_offer, Bl_HaleNo, Bl_TableeNo, Bl_SaleMan) "
+                  "VALUES (:t, :n, :d, 1201, 'شركة النور للتجارة', :r, :a, :a, 16, :v, :v, :p, "
+                  ":p, :a, :a, :m, :y, '1', 1, 1, :note, 1101, 1, :o, 1, :n, 0)"),
+                {{s("t"), type}, {s("n"), 1000 + number},
+                 {s("d"), dm->FiscalBegin.addDays(number)}, {s("r"), 200 + number},
+                 {s("a"), net}, {s("v"), net * 0.16}, {s("p"), net * 1.16},
+                 {s("m"), dm->FiscalBegin.month()}, {s("y"), dm->FiscalBegin.year()},
+                 {s("note"), note}, {s("o"), net * 0.2}});
+        }
+    struct Case
+    {
+        int type;
+        int workType;
+        bool fits;
+    };
+    QList<Case> cases;
+    for (const int type : types)
+        cases.append({type, 0, true});
+    cases.append({1, 3, false});
+    const int workType = dm->WorkType;
+    const auto restore = qScopeGuard([this, workType] { dm->WorkType = workType; });
+    for (const Case &c : std::as_const(cases)) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", work " + std::to_string(c.workType));
+        dm->WorkType = c.workType;
+        dm->DocType = c.type;
+        dm->DocSide = 1;
+        Tbilist window;
+        window.setTag(0);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        TestSupport::showWindow(window);
+        const Platform::DataGrid &grid = *window.wwDBGrid1;
+        ASSERT_EQ(grid.model()->rowCount(), 10);
+        EXPECT_TRUE(QRect(0, 0, TestSupport::ScreenWidth, TestSupport::ScreenHeight)
+                        .contains(window.frameGeometry()));
+        EXPECT_EQ(grid.horizontalScrollBar()->isVisible(), !c.fits);
+        EXPECT_GE(TestSupport::visibleRows(grid), TestSupport::LeastGridRows);
+        EXPECT_EQ(grid.columnOfField(s("Bl_HaleNo")) >= 0, c.workType == 3 && c.type == 1);
+
+        const int notes = grid.columnOfField(s("blnote"));
+        ASSERT_EQ(notes, grid.model()->columnCount() - 1);
+        const QHeaderView *titles = grid.horizontalHeader();
+        if (c.fits) {
+            EXPECT_EQ(titles->length(), grid.viewport()->width());
+        }
+        EXPECT_EQ(TestSupport::titlesCutShort(grid).join(s(", ")).toStdString(), "");
+        QStringList cut = TestSupport::cellsCutShort(grid);
+        const qsizetype notesCut =
+            cut.removeIf([](const QString &cell) { return cell.startsWith(s("ملاحظات: ")); });
+        EXPECT_EQ(cut.join(s(", ")).toStdString(), "");
+
+        const QModelIndex cell = grid.model()->index(0, notes);
+        ASSERT_EQ(cell.data().toString(), note.left(100));
+        if (notesCut > 0) {
+            const QPoint place = grid.visualRect(cell).center();
+            QHelpEvent help(QEvent::ToolTip, place, grid.viewport()->mapToGlobal(place));
+            QApplication::sendEvent(grid.viewport(), &help);
+            EXPECT_EQ(QToolTip::text(), note.left(100));
+            QToolTip::hideText();
+        }
+        if (c.type == 1)
+            screenshot(window, c.workType == 3 ? "tbilist-restaurant-notes.png"
+                                               : "tbilist-notes.png");
+        window.close();
+    }
 }
