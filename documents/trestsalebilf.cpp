@@ -57,17 +57,23 @@ QString s(const char *text)
 }
 
 // The map's colours by drawn state: free, booked, occupied, merged.
-QString tableStyle(Documents::TableState state)
+QLatin1String tableColour(Documents::TableState state)
 {
     static const char *colours[] = {"#008000", "#ff0000", "#0000ff", "#bbb831"};
+    return QLatin1String(colours[int(state)]);
+}
+
+QString tableStyle(Documents::TableState state)
+{
     return s("QLabel { color: white; font-weight: bold; background: %1; }")
-        .arg(QLatin1String(colours[int(state)]));
+        .arg(tableColour(state));
 }
 
 // Ten tables a row (twelve rows for the 120), so that the map and the document share a 1280
 // pixel screen.
 constexpr int MapColumns = 10;
-// A table's place on the map, and the gaps between the tables.
+// A table's place on the map, and the gaps between the tables. The tables are as wide as the
+// column the dishes' names need on one line gives them: the lines beside keep their columns.
 constexpr int MapTableWidth = 26;
 constexpr int MapTableHeight = 22;
 constexpr int MapTableGap = 2;
@@ -75,10 +81,11 @@ constexpr int MapTableGap = 2;
 // the dishes' room.
 constexpr int MapRowsShown = 3;
 // The map's column: its tables with their gaps and the room of a scroll bar.
-constexpr int MapColumnWidth = MapColumns * 28 + 24;
-// The menu's groups: two buttons a row across the column's box, a few one-line rows shown.
+constexpr int MapColumnWidth = MapColumns * (MapTableWidth + 2) + 24;
+// The menu's groups: two buttons a row across the column's box, two one-line rows shown (the
+// rest scroll): the dishes below take the room left.
 constexpr int MenuGroupColumns = 2;
-constexpr int MenuGroupLines = 3;
+constexpr int MenuGroupLines = 2;
 constexpr int MenuGroupsWidth = MapColumnWidth - 28;
 // The dishes of a group shown at least, before the column scrolls.
 constexpr int DishRowsShown = 4;
@@ -247,6 +254,7 @@ void TRestSaleBilF::buildRestaurant()
     left->setObjectName(s("PanelMap"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
     auto *map = new QGroupBox(s("الصالات والطاولات"), left);
     map->setObjectName(s("GroupBox3Map"));
     // The tables take the box's whole width, with the room of their scroll bar; the tabs and
@@ -254,7 +262,7 @@ void TRestSaleBilF::buildRestaurant()
     constexpr int mapMargin = 4;
     auto *mapLayout = new QVBoxLayout(map);
     mapLayout->setContentsMargins(0, mapMargin, 0, mapMargin);
-    mapLayout->setSpacing(3);
+    mapLayout->setSpacing(2);
     HallTabs = new QTabBar(map);
     HallTabs->setObjectName(s("PageControl2Halls"));
     HallTabs->setExpanding(false);
@@ -289,24 +297,37 @@ void TRestSaleBilF::buildRestaurant()
     tables->setRowStretch(tables->rowCount(), 1);
     m_mapTables->setWidget(tablesPanel);
     mapLayout->addWidget(m_mapTables);
-    auto *legend = new QGridLayout;
+    // The four states' colours on one line with the tables' file, in a smaller type than the
+    // tables' numbers, a caption over two lines where the line is short: the dishes below keep
+    // the room of the rows the legend took.
+    auto *legend = new QHBoxLayout;
     legend->setContentsMargins(mapMargin, 0, mapMargin, 0);
     legend->setSpacing(2);
+    QFont legendFont = map->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
     const struct { const char *text; Documents::TableState state; } legends[] = {
         {"طاولة فارغة", Documents::TableFree}, {"طاولة محجوزة", Documents::TableBooked},
         {"طاولة مشغولة", Documents::TableOccupied}, {"طاولة مدموجة", Documents::TableMerged}};
-    int place = 0;
     for (const auto &entry : legends) {
         auto *label = new QLabel(s(entry.text), map);
-        label->setStyleSheet(tableStyle(entry.state));
+        label->setStyleSheet(s("QLabel { color: white; background: %1; padding: 2px 1px; }")
+                                 .arg(tableColour(entry.state)));
+        label->setFont(legendFont);
         label->setAlignment(Qt::AlignCenter);
-        legend->addWidget(label, place / 2, place % 2);
-        ++place;
+        label->setWordWrap(true);
+        // Two lines high whatever the width: the column keeps its least height, the dishes
+        // their room.
+        QSizePolicy fixedHeight = label->sizePolicy();
+        fixedHeight.setHeightForWidth(false);
+        label->setSizePolicy(fixedHeight);
+        label->setMinimumHeight(label->heightForWidth(label->minimumSizeHint().width()));
+        legend->addWidget(label);
     }
     Button2 = new QPushButton(s("ملف الطاولات"), map);
     Button2->setObjectName(s("Button2"));
     Button2->setFocusPolicy(Qt::NoFocus);
-    legend->addWidget(Button2, 2, 0, 1, 2);
+    Button2->setFont(legendFont);
+    legend->addWidget(Button2);
     mapLayout->addLayout(legend);
     restaurant->setParent(left);
     leftLayout->addWidget(restaurant);
@@ -316,7 +337,8 @@ void TRestSaleBilF::buildRestaurant()
     LowerLeft = new QStackedWidget(left);
     auto *menu = new QGroupBox(s("الأصناف"), LowerLeft);
     auto *menuLayout = new QVBoxLayout(menu);
-    menuLayout->setContentsMargins(4, 4, 4, 4);
+    menuLayout->setContentsMargins(1, 2, 1, 2);
+    menuLayout->setSpacing(2);
     // The groups as buttons on as many rows as they take, scrolling past a few: no name hides
     // behind a tab bar's arrows or is cut short.
     m_groupsBox = buildGroupButtons(menu, "PageControl1Groups");
@@ -330,6 +352,10 @@ void TRestSaleBilF::buildRestaurant()
     dishTitles->setMinimumSectionSize(
         dishTitles->fontMetrics().horizontalAdvance(QLatin1Char('0')));
     dishTitles->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The number's title in a smaller type: the column keeps nearer its figures' width.
+    QFont numberTitle = dishTitles->font();
+    numberTitle.setPointSizeF(numberTitle.pointSizeF() * 0.85);
+    ItemsGrid->horizontalHeaderItem(0)->setFont(numberTitle);
     dishTitles->setStretchLastSection(true);
     // The dishes keep their rows in sight however many tables the hall has: the column
     // scrolls rather than squeeze them.

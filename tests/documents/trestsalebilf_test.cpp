@@ -944,7 +944,9 @@ TEST_F(TRestSaleBilFTest, TheLeastWidthFollowsWhatTheLayoutNeeds)
 
 // The map keeps to three rows of tables and scrolls past them: a hall of 45 or 120 tables leaves
 // the dishes the room a hall of 30 leaves, a hall of 7 gives them more, the column itself never
-// scrolls, and a dish of an ordinary long name shows whole on one line beside its number.
+// scrolls, and a dish of an ordinary long name shows whole on one line beside its number. On the
+// 1280 x 800 screen, with thirty groups of long names, the dishes show six rows at least, each
+// on one line, and the lines beside them eight.
 TEST_F(TRestSaleBilFTest, TheMapKeepsToAFewRowsAndTheDishesTakeTheRest)
 {
     for (int dish = 300; dish < 320; ++dish)
@@ -952,6 +954,16 @@ TEST_F(TRestSaleBilFTest, TheMapKeepsToAFewRowsAndTheDishesTakeTheRest)
                        "VALUES (:d, :n, 0, 100)"),
                      {{s("d"), dish},
                       {s("n"), QVariant(s("شاورما دجاج مع بطاطا ") + QString::number(dish))}});
+    for (int dish = 1; dish <= 9; ++dish)
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW) "
+                       "VALUES (:d, :n, 0, 100)"),
+                     {{s("d"), 1000 + dish},
+                      {s("n"), QVariant(s("المشاوي طبق رقم %1 مع بطاطا").arg(dish))}});
+    for (int group = 0; group < 30; ++group)
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_ShowInMenu) "
+                       "VALUES (:g, :n, 0, 0, 1)"),
+                     {{s("g"), 500 + group},
+                      {s("n"), QVariant(s("المشاوي على الفحم والمقبلات الساخنة %1").arg(group))}});
     int dishesOfThirty = 0;
     for (const int count : {30, 45, 120, 7}) {
         SCOPED_TRACE(count);
@@ -961,7 +973,11 @@ TEST_F(TRestSaleBilFTest, TheMapKeepsToAFewRowsAndTheDishesTakeTheRest)
                          {{s("t"), table}});
         withWindow(1, [&](TRestSaleBilF &window) {
             chooseHall(window, 1);
+            window.showNormal();
+            window.resize(TestSupport::ScreenWidth,
+                          TestSupport::ScreenHeight - TestSupport::TitleBarAllowance);
             QApplication::processEvents();
+            TestSupport::expectWindowFits(window, window.WwDbGrid1);
             auto *map = window.findChild<QScrollArea *>(s("PanelTables"));
             ASSERT_NE(map, nullptr);
             const int rowHeight = window.TableLabels.first()->height();
@@ -981,9 +997,19 @@ TEST_F(TRestSaleBilFTest, TheMapKeepsToAFewRowsAndTheDishesTakeTheRest)
                 EXPECT_EQ(dishes, dishesOfThirty);
             else
                 EXPECT_GT(dishes, dishesOfThirty);
-            EXPECT_GE(TestSupport::visibleRows(*window.ItemsGrid), 6);
+            EXPECT_GE(TestSupport::visibleRows(*window.ItemsGrid), 6)
+                << window.ItemsGrid->viewport()->height() << " px of rows "
+                << window.ItemsGrid->rowHeight(0) << " px high";
             EXPECT_EQ(TestSupport::cellsCutShort(*window.ItemsGrid).join(s(", ")).toStdString(),
                       "");
+            // Every dish on one line: as high as the one-word "عصير".
+            const QTableWidget &menu = *window.ItemsGrid;
+            ASSERT_EQ(menu.item(2, 1)->text(), s("عصير"));
+            QStringList wrapped;
+            for (int row = 0; row < menu.rowCount(); ++row)
+                if (menu.rowHeight(row) > menu.rowHeight(2))
+                    wrapped << menu.item(row, 1)->text();
+            EXPECT_EQ(wrapped.join(s(", ")).toStdString(), "");
             screenshot(window, ("restaurant_map_" + std::to_string(count) + ".png").c_str());
         });
     }
