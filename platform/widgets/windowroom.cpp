@@ -52,8 +52,8 @@ void compactLayouts(QWidget *window)
 
 int windowFrameWidth(const QWidget &window)
 {
-    const int measured = window.frameGeometry().width() - window.width();
-    return window.isVisible() && measured > 0 ? measured : EstimatedFrameWidth;
+    return window.isVisible() ? std::max(0, window.frameGeometry().width() - window.width())
+                              : EstimatedFrameWidth;
 }
 
 void keepRowsInSight(QAbstractItemView *view, int rows)

@@ -21,7 +21,7 @@ void compactLayouts(QWidget *window);
 inline constexpr int CompactMargin = 4;
 
 // The width the frame of `window` (its borders, drawn by the window manager) takes on the
-// screen beside the window: measured once the window is shown and framed, estimated before.
+// screen beside the window: measured once the window is shown, estimated before.
 int windowFrameWidth(const QWidget &window);
 
 // Gives `view` (a list or table of another kind than the data grid) the least height that shows

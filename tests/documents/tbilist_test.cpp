@@ -597,6 +597,21 @@ TEST_F(TbilistTest, EveryTypesListFitsTheScreenWithTheNotesTakingTheRest)
         if (c.type == 1)
             screenshot(window, c.workType == 3 ? "tbilist-restaurant-notes.png"
                                                : "tbilist-notes.png");
+        if (c.workType != 3) {
+            // Two-line titles are enough for every other list: its titles keep the grid's type.
+            EXPECT_EQ(titles->font().pointSizeF(), grid.font().pointSizeF());
+        } else {
+            // The restaurant's titles take a smaller type; the foreign currencies, of which it
+            // has no bill, leave the columns their titles' width: the titles take back theirs.
+            EXPECT_LT(titles->font().pointSizeF(), grid.font().pointSizeF());
+            window.CBSelCur->setFocus();
+            TestSupport::pressKey(Qt::Key_Down);
+            ASSERT_EQ(window.CBSelCur->currentIndex(), 1);
+            ASSERT_EQ(grid.model()->rowCount(), 0);
+            EXPECT_EQ(titles->font().pointSizeF(), grid.font().pointSizeF());
+            EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+            EXPECT_EQ(TestSupport::titlesCutShort(grid).join(s(", ")).toStdString(), "");
+        }
         window.close();
     }
 }
