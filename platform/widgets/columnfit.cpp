@@ -84,8 +84,10 @@ void fitColumnsToRowsAndTitles(DataGrid &grid, int widest, int room)
         return;
     QHeaderView *titles = grid.horizontalHeader();
     // The titles' own type, which an earlier fit may have made smaller.
-    if (const QVariant own = titles->property(OwnTitleFont); own.isValid())
+    if (const QVariant own = titles->property(OwnTitleFont); own.isValid()) {
         titles->setFont(own.value<QFont>());
+        titles->setProperty(OwnTitleFont, QVariant());
+    }
     const bool fills = titles->stretchLastSection();
     // Off while the widths are set, so that the last column's width is the least it stretches
     // from.
@@ -128,7 +130,9 @@ void fitColumnsToRowsAndTitles(DataGrid &grid, int widest, int room)
     }
     if (room > 0 && length > room) {
         const QFont own = titles->font();
-        titles->setProperty(OwnTitleFont, own);
+        // A type the title bar inherits is given back as an empty font: it inherits again.
+        titles->setProperty(OwnTitleFont,
+                            titles->testAttribute(Qt::WA_SetFont) ? own : QFont());
         for (int step = 1; step <= SmallerTitleSteps && length > room; ++step) {
             QFont smaller = own;
             const qreal scale = 1.0 - step * SmallerTitleStep;
