@@ -638,8 +638,7 @@ void Tbilist::applyLayout()
     // A box of documents without entry holds more columns than the room beside the sums: the
     // window then keeps the screen's width, over which the box scrolls sideways.
     if (const QScreen *place = screen(); noticeShown && place)
-        setMinimumWidth(place->availableGeometry().width()
-                        - (isVisible() ? frameGeometry().width() - width() : 16));
+        setMinimumWidth(place->availableGeometry().width() - Platform::windowFrameWidth(*this));
     else
         setMinimumWidth(0);
     Platform::fitColumnsToRowsAndTitles(*wwDBGrid1, ListTextsWidest,

@@ -3,6 +3,7 @@
 #include "datagrid.h"
 
 #include <QAbstractItemModel>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
@@ -16,6 +17,13 @@ namespace {
 
 // The rows measured one by one; beyond them only a text longer than those before is.
 constexpr int RowsMeasuredWhole = 500;
+
+// Columns too wide for the room even with their titles on two lines take their titles in a
+// type smaller by a step at a time, down to three quarters of the titles' own.
+constexpr qreal SmallerTitleStep = 0.05;
+constexpr int SmallerTitleSteps = 5;
+// The title bar's property holding its own type while the titles take a smaller one.
+constexpr const char *OwnTitleFont = "ownTitleFont";
 
 } // namespace
 
@@ -75,6 +83,11 @@ void fitColumnsToRowsAndTitles(DataGrid &grid, int widest, int room)
     if (!model)
         return;
     QHeaderView *titles = grid.horizontalHeader();
+    // The titles' own type, which an earlier fit may have made smaller.
+    if (const QVariant own = titles->property(OwnTitleFont); own.isValid()) {
+        titles->setFont(own.value<QFont>());
+        titles->setProperty(OwnTitleFont, QVariant());
+    }
     const bool fills = titles->stretchLastSection();
     // Off while the widths are set, so that the last column's width is the least it stretches
     // from.
@@ -87,19 +100,22 @@ void fitColumnsToRowsAndTitles(DataGrid &grid, int widest, int room)
         }
     widenColumnsToRows(grid, widest);
     QList<int> texts(model->columnCount());
-    const auto fit = [&](int column) {
-        const int title = leastTitleWidth(grid, column);
-        grid.setColumnWidth(column, fills && column == last ? title
-                                                            : std::max(texts[column], title));
+    for (int column = 0; column <= last; ++column)
+        texts[column] = grid.isColumnHidden(column) ? 0 : grid.columnWidth(column);
+    // Each column as wide as its texts and its title; the columns' length.
+    const auto fit = [&] {
+        int length = 0;
+        for (int column = 0; column <= last; ++column) {
+            if (grid.isColumnHidden(column))
+                continue;
+            const int title = leastTitleWidth(grid, column);
+            grid.setColumnWidth(column, fills && column == last
+                                            ? title : std::max(texts[column], title));
+            length += grid.columnWidth(column);
+        }
+        return length;
     };
-    int length = 0;
-    for (int column = 0; column <= last; ++column) {
-        if (grid.isColumnHidden(column))
-            continue;
-        texts[column] = grid.columnWidth(column);
-        fit(column);
-        length += grid.columnWidth(column);
-    }
+    int length = fit();
     if (room > 0 && length > room) {
         for (int column = 0; column <= last; ++column) {
             const QString shown = model->headerData(column, Qt::Horizontal).toString();
@@ -107,10 +123,25 @@ void fitColumnsToRowsAndTitles(DataGrid &grid, int widest, int room)
                 || shown.contains(QLatin1Char('\n')))
                 continue;
             const QString folded = foldedTitle(titles->fontMetrics(), shown);
-            if (folded.isEmpty())
-                continue;
-            grid.setColumnTitle(grid.fieldOfColumn(column), folded);
-            fit(column);
+            if (!folded.isEmpty())
+                grid.setColumnTitle(grid.fieldOfColumn(column), folded);
+        }
+        length = fit();
+    }
+    if (room > 0 && length > room) {
+        const QFont own = titles->font();
+        // A type the title bar inherits is given back as an empty font: it inherits again.
+        titles->setProperty(OwnTitleFont,
+                            titles->testAttribute(Qt::WA_SetFont) ? own : QFont());
+        for (int step = 1; step <= SmallerTitleSteps && length > room; ++step) {
+            QFont smaller = own;
+            const qreal scale = 1.0 - step * SmallerTitleStep;
+            if (own.pointSizeF() > 0)
+                smaller.setPointSizeF(own.pointSizeF() * scale);
+            else
+                smaller.setPixelSize(std::max(1, qRound(own.pixelSize() * scale)));
+            titles->setFont(smaller);
+            length = fit();
         }
     }
     titles->setStretchLastSection(fills);

@@ -21,8 +21,10 @@ void widenColumnsToRows(QTableView &grid, int widest = WidestFittedColumn);
 // grid's width gets only its title's width, from which it stretches. When the columns then
 // need more than `room` pixels (none given: never), each title of several words wider than its
 // column's texts takes two lines, broken at the space that leaves the shorter lines, so that a
-// column of short figures (a month, a user's number) stays narrow. Narrows columns as well as
-// widens them.
+// column of short figures (a month, a user's number) stays narrow; when they still need more,
+// the title bar takes a smaller type, a step at a time down to three quarters of its own, until
+// they fit, every title whole. Narrows columns as well as widens them; a fit that needs neither
+// gives the titles back their own type.
 void fitColumnsToRowsAndTitles(DataGrid &grid, int widest = WidestFittedColumn, int room = 0);
 
 // The least width that shows the title of column `column` of `grid` whole: its widest line

@@ -5,6 +5,7 @@
 #include "datagridmodel.h"
 #include "readonlylook.h"
 #include "reporterrors.h"
+#include "windowroom.h"
 
 #include "platform/dataset.h"
 #include "platform/field.h"
@@ -148,10 +149,10 @@ int DataGrid::columnsRoomOnScreen() const
     const QWidget *frame = window();
     if (!place || frame == this)
         return 0;
-    // What the window keeps beside the grid (its margins, side panels) is known once it is
-    // shown; before, a window's margins at the least.
-    const int beside = frame->isVisible()
-        ? std::max(0, frame->frameGeometry().width() - width()) : 24;
+    // What the window keeps beside the grid (its frame, margins, side panels) is known once it
+    // is shown; before, its frame and compact margins at the least.
+    const int beside = windowFrameWidth(*frame)
+        + (frame->isVisible() ? std::max(0, frame->width() - width()) : 2 * CompactMargin);
     return place->availableGeometry().width() - beside - besideColumns();
 }
 

@@ -20,15 +20,16 @@ namespace Platform {
 
 namespace {
 
-constexpr int Margin = 4;
 constexpr int Spacing = 3;
+// A usual window frame's width, both sides, until the window manager has framed the window.
+constexpr int EstimatedFrameWidth = 16;
 
 void compact(QLayout *layout)
 {
     if (!layout)
         return;
     if (layout->contentsMargins() != QMargins(0, 0, 0, 0))
-        layout->setContentsMargins(Margin, Margin, Margin, Margin);
+        layout->setContentsMargins(CompactMargin, CompactMargin, CompactMargin, CompactMargin);
     if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
         grid->setHorizontalSpacing(Spacing);
         grid->setVerticalSpacing(Spacing);
@@ -47,6 +48,12 @@ void compactLayouts(QWidget *window)
     const auto layouts = window->findChildren<QLayout *>();
     for (QLayout *layout : layouts)
         compact(layout);
+}
+
+int windowFrameWidth(const QWidget &window)
+{
+    return window.isVisible() ? std::max(0, window.frameGeometry().width() - window.width())
+                              : EstimatedFrameWidth;
 }
 
 void keepRowsInSight(QAbstractItemView *view, int rows)

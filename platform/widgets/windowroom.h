@@ -17,6 +17,13 @@ namespace Platform {
 // page built when the window shows) are left as they are.
 void compactLayouts(QWidget *window);
 
+// The margin compactLayouts leaves at each side of a layout.
+inline constexpr int CompactMargin = 4;
+
+// The width the frame of `window` (its borders, drawn by the window manager) takes on the
+// screen beside the window: measured once the window is shown, estimated before.
+int windowFrameWidth(const QWidget &window);
+
 // Gives `view` (a list or table of another kind than the data grid) the least height that shows
 // `rows` rows of its present font under its titles, with room for a horizontal scroll bar.
 void keepRowsInSight(QAbstractItemView *view, int rows);

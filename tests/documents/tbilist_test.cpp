@@ -520,13 +520,15 @@ TEST_F(TbilistTest, TheColumnsUpToTheYearShowWholeOnTheScreen)
 // the millions and notes longer than a row holds: the grid needs no sideways scroll, every
 // column but the notes shows its title and figures whole, the notes take the width left, cut
 // short and whole as their tooltip, and the grid shows eight rows at least. A restaurant's
-// sales bills add the hall and the table, more than the screen holds: they scroll sideways,
-// each column whole.
+// sales bills add the hall and the table, served in the hall the restaurant named, at tables
+// numbered as its floor plan has them.
 TEST_F(TbilistTest, EveryTypesListFitsTheScreenWithTheNotesTakingTheRest)
 {
     const QString note = s("توريد حسب عرض السعر المرسل للعميل مع خصم خاص بمناسبة نهاية العام "
                            "وتوصيل إلى مستودع العميل في المنطقة الصناعية الثانية على دفعتين");
     ASSERT_GE(note.size(), 100);
+    db().execute(s("INSERT INTO Hales (Num, Name) VALUES (3, 'صالة العائلات - الطابق الثاني')"));
+    const int tables[] = {1, 4, 7, 12, 15, 23, 38, 40, 105, 120};
     const int types[] = {1,  2,  3,  4,  11, 13, 47, 48, 50, 51, 52, 53,
                          54, 55, 56, 57, 58, 59, 65, 66, 67, 68, 111, 130};
     for (const int type : types)
@@ -538,8 +540,8 @@ TEST_F(TbilistTest, EveryTypesListFitsTheScreenWithTheNotesTakingTheRest)
                   "Bl_total, Bl_total2, Bl_Month, Bl_Year, Bl_user, Bl_cur, Bl_CurPrice, "
                   "Bl_note, Bl_AcNext, Bl_HPay, Bl_offer, Bl_HaleNo, Bl_TableeNo, Bl_SaleMan) "
                   "VALUES (:t, :n, :d, 1201, 'شركة النور للتجارة', :r, :a, :a, 16, :v, :v, :p, "
-                  ":p, :a, :a, :m, :y, '1', 1, 1, :note, 1101, 1, :o, 1, :n, 0)"),
-                {{s("t"), type}, {s("n"), 1000 + number},
+                  ":p, :a, :a, :m, :y, '1', 1, 1, :note, 1101, 1, :o, 3, :table, 0)"),
+                {{s("t"), type}, {s("n"), 1000 + number}, {s("table"), tables[number - 1]},
                  {s("d"), dm->FiscalBegin.addDays(number)}, {s("r"), 200 + number},
                  {s("a"), net}, {s("v"), net * 0.16}, {s("p"), net * 1.16},
                  {s("m"), dm->FiscalBegin.month()}, {s("y"), dm->FiscalBegin.year()},
@@ -549,12 +551,11 @@ TEST_F(TbilistTest, EveryTypesListFitsTheScreenWithTheNotesTakingTheRest)
     {
         int type;
         int workType;
-        bool fits;
     };
     QList<Case> cases;
     for (const int type : types)
-        cases.append({type, 0, true});
-    cases.append({1, 3, false});
+        cases.append({type, 0});
+    cases.append({1, 3});
     const int workType = dm->WorkType;
     const auto restore = qScopeGuard([this, workType] { dm->WorkType = workType; });
     for (const Case &c : std::as_const(cases)) {
@@ -570,16 +571,14 @@ TEST_F(TbilistTest, EveryTypesListFitsTheScreenWithTheNotesTakingTheRest)
         ASSERT_EQ(grid.model()->rowCount(), 10);
         EXPECT_TRUE(QRect(0, 0, TestSupport::ScreenWidth, TestSupport::ScreenHeight)
                         .contains(window.frameGeometry()));
-        EXPECT_EQ(grid.horizontalScrollBar()->isVisible(), !c.fits);
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
         EXPECT_GE(TestSupport::visibleRows(grid), TestSupport::LeastGridRows);
         EXPECT_EQ(grid.columnOfField(s("Bl_HaleNo")) >= 0, c.workType == 3 && c.type == 1);
 
         const int notes = grid.columnOfField(s("blnote"));
         ASSERT_EQ(notes, grid.model()->columnCount() - 1);
         const QHeaderView *titles = grid.horizontalHeader();
-        if (c.fits) {
-            EXPECT_EQ(titles->length(), grid.viewport()->width());
-        }
+        EXPECT_EQ(titles->length(), grid.viewport()->width());
         EXPECT_EQ(TestSupport::titlesCutShort(grid).join(s(", ")).toStdString(), "");
         QStringList cut = TestSupport::cellsCutShort(grid);
         const qsizetype notesCut =
@@ -598,6 +597,21 @@ TEST_F(TbilistTest, EveryTypesListFitsTheScreenWithTheNotesTakingTheRest)
         if (c.type == 1)
             screenshot(window, c.workType == 3 ? "tbilist-restaurant-notes.png"
                                                : "tbilist-notes.png");
+        if (c.workType != 3) {
+            // Two-line titles are enough for every other list: its titles keep the grid's type.
+            EXPECT_EQ(titles->font().pointSizeF(), grid.font().pointSizeF());
+        } else {
+            // The restaurant's titles take a smaller type; the foreign currencies, of which it
+            // has no bill, leave the columns their titles' width: the titles take back theirs.
+            EXPECT_LT(titles->font().pointSizeF(), grid.font().pointSizeF());
+            window.CBSelCur->setFocus();
+            TestSupport::pressKey(Qt::Key_Down);
+            ASSERT_EQ(window.CBSelCur->currentIndex(), 1);
+            ASSERT_EQ(grid.model()->rowCount(), 0);
+            EXPECT_EQ(titles->font().pointSizeF(), grid.font().pointSizeF());
+            EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+            EXPECT_EQ(TestSupport::titlesCutShort(grid).join(s(", ")).toStdString(), "");
+        }
         window.close();
     }
 }
