@@ -662,24 +662,14 @@ void TIrsFrm::DbeAcNumExit()
     if (!DbeAcNum->commit())
         return;
     Platform::Dataset &bill = dm.fbills;
-    bool picked = false;
     if (bill.field(s("Bl_acno")).asFloat() == 0) {
         DbeAcNumDblClick();
         if (!dm.SearchPicked && bill.field(s("Bl_acno")).asFloat() == 0) {
             DbeAcNum->setFocus();
             return;
         }
-        picked = dm.SearchPicked;
     }
     Bsave->setEnabled(true);
-    // The search opened as the keyboard went on to the lines: the window given back its keyboard
-    // hands it to the grid as one it already held, so the grid is entered here, as it is when
-    // the number is typed, on its first line's item.
-    if (picked && focusWidget() == WwDbGrid1 && !WwDbGrid1->currentIndex().isValid()) {
-        emit WwDbGrid1->entered();
-        if (!dm.fborder.isEmpty() || dm.fborder.isEditing())
-            WwDbGrid1->setCurrentField(s("Or_InvNum"));
-    }
     // A document whose type has a source type offers the open sources of its account; the
     // lines taken in have the keyboard.
     if (tag() != 9 && !BNew->isEnabled() && dm.PrevDocType > 0

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6charts6-dev libqt6opengl6-dev
     libsqlite3-dev sqlite3 libsodium-dev libx11-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-core xvfb xauth
+    fonts-noto-core xvfb xauth xdotool
     libxlsxwriter-dev qt6-image-formats-plugins poppler-utils unzip
     cups printer-driver-cups-pdf
     libzint-dev zbar-tools mdbtools-dev qt6-serialport-dev qt6-translations-l10n

@@ -758,6 +758,7 @@ bool DataGrid::focusNextPrevChild(bool next)
 
 void DataGrid::focusOutEvent(QFocusEvent *event)
 {
+    m_focusArrived = false;
     QTableView::focusOutEvent(event);
     viewport()->update();
 }
@@ -778,14 +779,35 @@ void DataGrid::paintEvent(QPaintEvent *event)
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
     viewport()->update();
+    m_focusArrived = true;
     QTableView::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    // The window activated again gives the keyboard back to the grid that had it; a grid that
-    // did not have it was chosen meanwhile (clicked while another window had the keyboard).
-    const bool keyboardBack =
-        reason == Qt::ActiveWindowFocusReason && m_heldKeyboard.value_or(true);
-    if (m_closingEditor || keyboardBack || reason == Qt::PopupFocusReason)
+    if (m_closingEditor || reason == Qt::PopupFocusReason)
         return;
+    if (reason == Qt::ActiveWindowFocusReason) {
+        // The window activated again gives the keyboard back to the grid that had it.
+        if (m_heldKeyboard.value_or(true))
+            return;
+        // A grid that did not have it was chosen meanwhile (clicked while another window had
+        // the keyboard), or was being given it as the window lost it (a search a box's exit
+        // opened as the keyboard went on here): it is entered once what the window is doing
+        // has run (the row picked in the search written), unless entered by then.
+        const int entries = m_entries;
+        QMetaObject::invokeMethod(
+            this,
+            [this, entries] {
+                if (m_entries == entries && hasFocus())
+                    enter(Qt::ActiveWindowFocusReason);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    enter(reason);
+}
+
+void DataGrid::enter(Qt::FocusReason reason)
+{
+    ++m_entries;
     emit entered();
     // Brought in by the keyboard, the cursor starts the row at its entry; a click goes on to
     // the cell clicked.
@@ -836,8 +858,11 @@ bool DataGrid::viewportEvent(QEvent *event)
 bool DataGrid::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate) {
+        // The grid holds the keyboard once its focus-in has come: the window may lose the
+        // keyboard while the grid, already the focus widget, waits for it (the control left
+        // opened another window as it heard it was left).
         const QWidget *focus = window()->focusWidget();
-        m_heldKeyboard = focus == this || isAncestorOf(focus);
+        m_heldKeyboard = focus == this ? m_focusArrived : isAncestorOf(focus);
     }
     const bool handled = QTableView::event(event);
     // Up to the screen, the least width goes by what the window keeps beside the grid, known

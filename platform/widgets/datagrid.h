@@ -189,7 +189,8 @@ signals:
     // The user brought the focus into the grid from another control. The focus coming back
     // from the grid's own cell editor, a message box or a popup is no entry; the window coming
     // back is one when the grid did not have the keyboard as the window lost it (the grid was
-    // clicked meanwhile, while another window had the keyboard).
+    // clicked meanwhile, while another window had the keyboard, or its focus-in had not come
+    // yet), told once the events then waiting have run.
     void entered();
     // Enter on a row of a read-only grid (a list): the keyboard's double click on the row. The
     // key goes on as before (a dialog's default button still takes it).
@@ -223,6 +224,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The grid entered (brought in by `reason`): entered() told, the cursor on the row's entry.
+    void enter(Qt::FocusReason reason);
     // What the grid takes across beside its columns: row titles, scroll bar, frame.
     int besideColumns() const;
     // Where the cursor may go from `from` to `to`: `to` or, when the column-exit rule (run when
@@ -286,6 +289,10 @@ private:
     // Whether the grid (or its cell editor) had the keyboard when its window last lost it;
     // nothing before the window first lost it.
     std::optional<bool> m_heldKeyboard;
+    // Whether the grid's focus-in has come since it last lost the focus.
+    bool m_focusArrived = false;
+    // Entries so far: a later entry makes one waiting to run needless.
+    int m_entries = 0;
     int m_lastColumn = 0;
     int m_leastRows = 0;
 };

@@ -25,6 +25,10 @@
 // read it (tests/support/textsight.h). A finding fails the test unless intendedSightings names
 // it with its reason.
 //
+// Under X11 the keys a person presses in a search come through the display (xdotool), so that
+// the window under it is given the keyboard back by the display after the search's loop has
+// ended, as a person meets it.
+//
 // DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
 // | traps | Esc closes | keyboard back | boxes stored/typed and their findings | searches picked
 // and their findings | messages found | empty grids and their findings | keyboard not taken |
@@ -66,10 +70,12 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QRadioButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -276,6 +282,7 @@ const QList<ProvokedRefusal> &provokedRefusals()
         {"لا يوجد دوام للموظف", "the walk's employee has no unpaid attendance"},
         {"لا توجد مخازن فرعية مسجلة للصنف", "the walk's item has no sub-store"},
         {"غير مشغولة", "the walk's table holds no order"},
+        {"غير موجود في الصالة", "a table number the walk types that the hall does not have"},
         {"أدخل رقم", "a month or a year the walk types is out of range"},
         {"المسجل في ملف الحسابات",
          "the first document of its type names the fixed account its entry goes to"},
@@ -1097,6 +1104,7 @@ protected:
         QTimer watch;
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            noteSearchClosed();
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible() || modal == walked || before.contains(modal))
                 return;
@@ -1107,15 +1115,27 @@ protected:
             }
             // A prompt: left by Esc, as a person leaves it; in a search a box's exit opened, the
             // person picks the row it shows with Enter.
-            const QString promptClass = QString::fromLatin1(modal->metaObject()->className());
-            prompts.append(promptClass);
             const QPointer<QWidget> prompt(modal);
-            // The person acts on the prompt once it has the keyboard.
-            for (QDeadlineTimer deadline(1000); prompt && QApplication::activeWindow() != prompt
-                                                && !deadline.hasExpired();) {
-                QApplication::setActiveWindow(prompt);
-                QTest::qWait(5);
-            }
+            // The keys sent to a search are on their way (they left it open, when they have not
+            // closed it in half a second).
+            const bool keysLeftOpen = prompt == searchKeyed;
+            if (keysLeftOpen && !searchKeysSent.hasExpired(500))
+                return;
+            searchKeyed = nullptr;
+            searchKeysSent.invalidate();
+            const QString promptClass = QString::fromLatin1(modal->metaObject()->className());
+            if (!keysLeftOpen)
+                prompts.append(promptClass);
+            // The person acts on the prompt once the display has given it the keyboard (a display
+            // that activates no window shown has it given here).
+            const auto promptActive = [&prompt] {
+                return !prompt || QApplication::activeWindow() == prompt;
+            };
+            if (!QTest::qWaitFor(promptActive, 500))
+                for (QDeadlineTimer deadline(1000); !promptActive() && !deadline.hasExpired();) {
+                    QApplication::setActiveWindow(prompt);
+                    QTest::qWait(5);
+                }
             if (!prompt)
                 return;
             const auto pressOnPrompt = [&](Qt::Key key) {
@@ -1125,7 +1145,15 @@ protected:
             };
             // The person picks a row by keys where the search has the keyboard: the next one
             // (or the one shown), Enter.
-            if (searches().contains(promptClass)) {
+            if (searches().contains(promptClass) && !keysLeftOpen) {
+                // Under X11 the keys come through the display, as the person's do: the search's
+                // own loop takes them and ends as Enter closes it, and the display's activation
+                // of the window under it comes after the box's exit has gone on.
+                if (sendThroughDisplay({QStringLiteral("Down"), QStringLiteral("Return")})) {
+                    searchKeyed = prompt;
+                    searchKeysSent.start();
+                    return;
+                }
                 pressOnPrompt(Qt::Key_Down);
                 if (prompt && prompt->isVisible())
                     pressOnPrompt(Qt::Key_Return);
@@ -1199,7 +1227,7 @@ protected:
         const TestSupport::WalkSights::Walk told{
             [this] { return messages.count(); },
             [this](qsizetype shown) { return messages.since(shown); },
-            [this] { return searchesPicked; }};
+            [this] { return noteSearchClosed(); }};
         WindowWalk looked = walkWindow(window, [&told](QWidget &target, WindowWalk &result) {
             if (!QTest::qWaitForWindowActive(&target, 5000))
                 QApplication::setActiveWindow(&target);
@@ -1291,8 +1319,32 @@ protected:
             std::printf("    came up: %s\n", qPrintable(walk.prompts.join(QStringLiteral(" | "))));
     }
 
+    // Sends `keys` (X key names) to the window with the display's keyboard, as the person types
+    // them; false where the display is not X11 or no key sender is installed.
+    static bool sendThroughDisplay(const QStringList &keys)
+    {
+        static const QString sender = TestSupport::WalkSights::displayActivatesWindows()
+            ? QStandardPaths::findExecutable(QStringLiteral("xdotool")) : QString();
+        return !sender.isEmpty()
+            && QProcess::execute(sender, QStringList{QStringLiteral("key")} + keys) == 0;
+    }
+
+    // A search sent its keys through the display counts as picked once they have closed it.
+    int noteSearchClosed()
+    {
+        if (searchKeysSent.isValid() && (!searchKeyed || !searchKeyed->isVisible())) {
+            ++searchesPicked;
+            searchKeysSent.invalidate();
+            searchKeyed = nullptr;
+        }
+        return searchesPicked;
+    }
+
     EscapeAnswers messages;
     int searchesPicked = 0;
+    // The search last sent its keys through the display, and when.
+    QPointer<QWidget> searchKeyed;
+    QElapsedTimer searchKeysSent;
     Platform::MessageServiceScope scope{&messages};
     std::unique_ptr<TDmAc> accounting;
     std::unique_ptr<TFrmPreview> preview;

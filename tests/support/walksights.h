@@ -12,7 +12,9 @@
 //   keyboard;
 // - picks from a search: a box that opens a search when it is left empty gets its row picked by
 //   keys (Down, Enter), and the keyboard lands where typing the number picked lands (a grid's
-//   cell on the cell Enter after a typed number reaches);
+//   cell on the cell Enter after a typed number reaches), read once the window has the keyboard
+//   back from the display; the first such box of a new record is left so before any other look
+//   takes the keyboard out of it;
 // - an empty grid with the keyboard shows it, and Tab and Shift+Tab leave it.
 //
 // A look acts by keys on the window that has the keyboard; the searches and messages that come
@@ -302,8 +304,9 @@ public:
             chooseFilters();
             return;
         }
-        lookAtEmptyGrids(*m_window, m_seen);
         QSet<const QWidget *> done;
+        pickFromFirstSearch(done);
+        lookAtEmptyGrids(*m_window, m_seen);
         typeDownForms(done);
         for (int round = 0; round < 60 && alive(); ++round) {
             QLineEdit *box = nextBox(done);
@@ -515,36 +518,74 @@ private:
         return sightControlName(focus);
     }
 
+    // A search picked gives the keyboard back to the window it closed over through the display,
+    // which under X11 activates the window again a while after the search has closed: where the
+    // keyboard landed is read once the window is active again, as the person sees it.
+    void waitForKeyboardBack()
+    {
+        (void)QTest::qWaitFor([this] { return !alive() || QApplication::activeWindow() == m_window; },
+                              1000);
+        settle();
+    }
+
+    // The empty number boxes of the new record are left empty by Enter in the keyboard's order
+    // until one opens a search the person picks from (lookAtSearchPick), before another look
+    // takes the keyboard out of that box, which would open its search there.
+    void pickFromFirstSearch(QSet<const QWidget *> &done)
+    {
+        for (QWidget *widget = m_window->nextInFocusChain(); widget && widget != m_window && alive();
+             widget = widget->nextInFocusChain()) {
+            auto *box = qobject_cast<QLineEdit *>(widget);
+            if (box && typable(box) && emptyNumberBox(*box) && lookAtSearchPick(*box)) {
+                done.insert(box);
+                return;
+            }
+        }
+    }
+
+    static bool emptyNumberBox(const QLineEdit &box)
+    {
+        const Platform::Field *field = dynamic_cast<const Platform::DataControl *>(&box)->field();
+        return (field->type() == Platform::FieldType::Integer
+                || field->type() == Platform::FieldType::Float)
+            && box.text().trimmed().isEmpty();
+    }
+
+    // A number box left empty may open its search: the person picks a row by keys there, and
+    // the keyboard should land where typing the number picked lands. True when a row was picked.
+    bool lookAtSearchPick(QLineEdit &box)
+    {
+        if (!emptyNumberBox(box) || !clickInto(box))
+            return false;
+        const int searches = m_walk.searchesPicked();
+        const qsizetype shown = m_walk.messageCount();
+        pressKey(Qt::Key_Return);
+        if (m_walk.searchesPicked() == searches)
+            return false;
+        waitForKeyboardBack();
+        if (!alive() || box.text().trimmed().isEmpty() || m_walk.messageCount() != shown)
+            return false;
+        ++m_seen.searches;
+        const QString picked = box.text();
+        const QString afterPick = landing();
+        if (!clickInto(box))
+            return true;
+        typeAndEnter(box, picked);
+        const QString afterTyping = landing();
+        if (alive() && afterPick != afterTyping)
+            m_seen.found.append({Sight::SearchPick, sightControlName(&box),
+                                 QStringLiteral("the row picked (%1) leaves the keyboard on %2, "
+                                                "the number typed on %3")
+                                     .arg(picked, afterPick, afterTyping)});
+        return true;
+    }
+
     void typeInto(QLineEdit &box)
     {
         auto *control = dynamic_cast<Platform::DataControl *>(&box);
         const Platform::Field *field = control->field();
-        const bool number = field->type() == Platform::FieldType::Integer
-            || field->type() == Platform::FieldType::Float;
-        // A number box left empty may open its search: the person picks a row by keys there,
-        // and the keyboard should land where typing the number picked lands.
-        if (number && box.text().trimmed().isEmpty() && clickInto(box)) {
-            const int searches = m_walk.searchesPicked();
-            const qsizetype shown = m_walk.messageCount();
-            pressKey(Qt::Key_Return);
-            if (alive() && m_walk.searchesPicked() > searches && !box.text().trimmed().isEmpty()
-                && m_walk.messageCount() == shown) {
-                ++m_seen.searches;
-                const QString picked = box.text();
-                const QString afterPick = landing();
-                if (!clickInto(box))
-                    return;
-                typeAndEnter(box, picked);
-                const QString afterTyping = landing();
-                if (alive() && afterPick != afterTyping)
-                    m_seen.found.append(
-                        {Sight::SearchPick, sightControlName(&box),
-                         QStringLiteral("the row picked (%1) leaves the keyboard on %2, the "
-                                        "number typed on %3")
-                             .arg(picked, afterPick, afterTyping)});
-                return;
-            }
-        }
+        if (lookAtSearchPick(box))
+            return;
         if (!alive() || !box.isVisible() || !box.isEnabled() || control->isReadOnly()
             || !clickInto(box))
             return;
@@ -614,6 +655,8 @@ private:
             const int searches = m_walk.searchesPicked();
             const qsizetype shown = m_walk.messageCount();
             pressKey(Qt::Key_Return);
+            if (m_walk.searchesPicked() > searches)
+                waitForKeyboardBack();
             // A row picked that the cell refuses (a message says why) keeps the keyboard there,
             // as the number typed does.
             if (alive() && m_walk.searchesPicked() > searches

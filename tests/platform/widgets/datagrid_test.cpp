@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 
 using namespace Platform;
 using namespace WidgetTests;
@@ -723,25 +724,77 @@ TEST_F(DataGridTest, AGridWithoutRowsShowsTheKeyboardAndLetsItGoOn)
 // The window comes back to the grid with the keyboard: when the grid had it as the window lost
 // it (a message or a search opened over it), that is no entry; when the grid was clicked
 // meanwhile, another window having the keyboard (X11 without a window manager activates the
-// window only then), it is, as a click on the grid of the active window is.
+// window only then), it is, as a click on the grid of the active window is. So it is when the
+// box left for the grid opens a window as it hears it was left (a search), the grid's focus-in
+// not come yet: entered once, after the box's work, whether the window comes back after it (as
+// under X11) or while the box is still at work.
+namespace {
+
+// Runs `act` as `watched` hears an event of `type`, before `watched` handles it.
+class OnEvent : public QObject
+{
+public:
+    OnEvent(QObject *watched, QEvent::Type type, std::function<void()> act)
+        : m_type(type)
+        , m_act(std::move(act))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_act();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_act;
+};
+
+} // namespace
+
 TEST_F(DataGridTest, AGridClickedWhileItsWindowWasNotActiveIsEnteredWhenItIs)
 {
     auto *other = new QLineEdit;
     window.layout()->addWidget(other);
     QSignalSpy entries(grid, &DataGrid::entered);
+    enum class Way { HadIt, Clicked, OnItsWay, OnItsWayBackAtOnce };
     const struct
     {
         const char *name;
-        bool clicked;   // the grid clicked while the window was not active (else it had the keys)
+        Way way;
         int entries;
-    } cases[] = {{"the grid had the keyboard", false, 0}, {"the grid was clicked", true, 1}};
+    } cases[] = {{"the grid had the keyboard", Way::HadIt, 0},
+                 {"the grid was clicked", Way::Clicked, 1},
+                 {"the keyboard was on its way to the grid", Way::OnItsWay, 1},
+                 {"on its way, the window back at once", Way::OnItsWayBackAtOnce, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        focus(c.clicked ? static_cast<QWidget *>(other) : grid);
+        focus(c.way == Way::HadIt ? static_cast<QWidget *>(grid) : other);
         entries.clear();
-        QApplication::setActiveWindow(nullptr);
+        // The box's exit opens another window as it hears it was left: the window loses the
+        // keyboard there (and is given it back at once offscreen).
+        const bool onItsWay = c.way == Way::OnItsWay || c.way == Way::OnItsWayBackAtOnce;
+        int entriesAtWork = -1;
+        std::unique_ptr<OnEvent> exit;
+        if (onItsWay)
+            exit = std::make_unique<OnEvent>(other, QEvent::FocusOut, [&] {
+                QApplication::setActiveWindow(nullptr);
+                if (c.way == Way::OnItsWayBackAtOnce)
+                    QApplication::setActiveWindow(&window);
+                entriesAtWork = int(entries.count());
+            });
+        if (onItsWay) {
+            grid->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(entriesAtWork, 0) << "entered before the box's work was done";
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
         QApplication::processEvents();
-        if (c.clicked)
+        if (c.way == Way::Clicked)
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         QApplication::setActiveWindow(&window);
         QApplication::processEvents();
