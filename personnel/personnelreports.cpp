@@ -211,12 +211,20 @@ QString attendanceJoins(bool byPlace, bool currency = true)
 
 // The days an attendance list shows, counted: a list joins to its days' names by their keys
 // (one name or none each), which neither adds nor drops a day.
-QString attendanceCount(const ReportFilter &filter, bool withSigning,
-                        const char *counted = "COUNT(*)")
+QString attendanceCount(const ReportFilter &filter, bool withSigning)
 {
-    return attendance(s("SELECT ") + s(counted) + s(" ") + attendanceJoins(false, false), filter,
-                      withSigning)
+    return attendance(s("SELECT COUNT(*) ") + attendanceJoins(false, false), filter, withSigning)
         .sql();
+}
+
+// The employees on file with a day the filters keep, each counted once: a seek into his days
+// by the employee index, not a count of every day (an employee's number is unique, so these
+// are the distinct employees of the days an attendance list joins to their employees).
+QString employeesWithDays(const ReportFilter &filter)
+{
+    ReportQuery days = attendance(s("SELECT 1 FROM WDAWAM"), filter, false);
+    days.where(s("WDAWAM.WD_NUM = WORKER.W_NUM"));
+    return s("SELECT COUNT(*) FROM WORKER WHERE EXISTS (") + days.sql() + s(")");
 }
 
 } // namespace
@@ -288,7 +296,7 @@ Query PersonnelReports::attendanceByEmployee(const ReportFilter &filter)
     // number alone, his days are read in its order through its index, without a sort.
     Query employees = make(attendance(select, filter, false),
                            s(" GROUP BY WDAWAM.WD_NUM ORDER BY WDAWAM.WD_NUM"));
-    employees.count = attendanceCount(filter, false, "COUNT(DISTINCT WDAWAM.WD_NUM)");
+    employees.count = employeesWithDays(filter);
     return employees;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/field.h"
 
+#include <QSet>
 #include <QTime>
 
 using Personnel::PersonnelReports;
@@ -84,6 +85,15 @@ protected:
         return values;
     }
 
+    // The rows of a report query, and what its count text says they are.
+    std::pair<int, int> rowsAndCount(const PersonnelReports::Query &query)
+    {
+        Platform::Dataset rows(&db());
+        query.applyTo(rows);
+        rows.open();
+        return {rows.recordCount(), db().scalar(query.countSql(), query.params).toInt()};
+    }
+
     QString first(const PersonnelReports::Query &query, const char *name)
     {
         const QStringList values = column(query, name);
@@ -130,6 +140,17 @@ TEST_F(PersonnelReportsTest, EachAttendanceFilterOnAndOff)
         EXPECT_EQ(column(PersonnelReports::attendanceDays(filter, true), "WD_NUM"), c.numbers);
         EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, true), "Cntr").toInt(),
                   c.numbers.size());
+        // Each list counts the very rows it lists, a line per employee or department.
+        for (const PersonnelReports::Query &list :
+             {PersonnelReports::attendanceDays(filter, true),
+              PersonnelReports::attendanceByEmployee(filter),
+              PersonnelReports::attendanceByPlace(filter),
+              PersonnelReports::attendanceHours(filter)}) {
+            const auto [rows, counted] = rowsAndCount(list);
+            EXPECT_EQ(counted, rows) << qPrintable(list.sql);
+        }
+        EXPECT_EQ(rowsAndCount(PersonnelReports::attendanceByEmployee(filter)).first,
+                  QSet<QString>(c.numbers.begin(), c.numbers.end()).size());
     }
 }
 
