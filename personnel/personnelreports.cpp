@@ -22,6 +22,9 @@ QString s(const char *text)
 
 using Query = PersonnelReports::Query;
 
+// About the lines a view shows at first (a screen and a little more).
+constexpr int ScreenLines = 64;
+
 // The seconds of a stored time of day ("HH:mm:ss").
 QString secondsOf(const char *column)
 {
@@ -178,7 +181,7 @@ ReportQuery timedRecords(const QString &select, const ReportFilter &f, const cha
 
 Query make(const ReportQuery &q, const QString &tail = QString())
 {
-    return {q.sql(tail), q.params(), {}};
+    return {q.sql(tail), q.params(), {}, 0};
 }
 
 // A day's amount in its employee's salary currency: the local column for an employee paid in
@@ -236,6 +239,7 @@ void PersonnelReports::Query::applyTo(Platform::Dataset &dataset) const
         dataset.setSql(sql);
     }
     dataset.params() = params;
+    dataset.setLongResultRows(longFrom);
 }
 
 QString PersonnelReports::Query::countSql() const
@@ -297,6 +301,9 @@ Query PersonnelReports::attendanceByEmployee(const ReportFilter &filter)
     Query employees = make(attendance(select, filter, false),
                            s(" GROUP BY WDAWAM.WD_NUM ORDER BY WDAWAM.WD_NUM"));
     employees.count = employeesWithDays(filter);
+    // Its lines come in its order as they are summed, so that a page of them sums only their
+    // days: a list longer than its first screen is paged.
+    employees.longFrom = ScreenLines;
     return employees;
 }
 
@@ -439,7 +446,8 @@ Query PersonnelReports::leaveBalances(qint64 employee)
               "GROUP BY whol_type.wht_desc, worker_holday.wt_count, WHOLDAY.WH_TYPE, "
               "whol_type.wht_type, whol_type.wht_num ORDER BY whol_type.wht_num"),
             {{s("PW"), employee}},
-            {}};
+            {},
+            0};
 }
 
 Query PersonnelReports::records(int tag)
@@ -482,7 +490,8 @@ Query PersonnelReports::records(int tag)
                     "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode ORDER BY ")
                 + s(order),
             {},
-            {}};
+            {},
+            0};
 }
 
 namespace {

@@ -34,8 +34,12 @@ public:
         // A text of the list's own that counts its rows with the same values (its days alone,
         // without the joined names and the order); empty: its text is counted.
         QString count;
+        // How many lines make the list long, paged by a view that shows it (0: the dataset's
+        // own measure); a list of sums reads fewer than a screen of its lines at first.
+        int longFrom = 0;
 
-        // Sets the text and values of `dataset` (closing it first when the text changes).
+        // Sets the text, values and long measure of `dataset` (closing it first when the text
+        // changes).
         void applyTo(Platform::Dataset &dataset) const;
         // A text counting the query's rows, with the same values.
         QString countSql() const;
