@@ -181,7 +181,7 @@ ReportQuery timedRecords(const QString &select, const ReportFilter &f, const cha
 
 Query make(const ReportQuery &q, const QString &tail = QString())
 {
-    return {q.sql(tail), q.params(), {}, 0};
+    return {q.sql(tail), q.params(), {}, 0, false};
 }
 
 // A day's amount in its employee's salary currency: the local column for an employee paid in
@@ -249,6 +249,16 @@ QString PersonnelReports::Query::countSql() const
     return s("SELECT COUNT(*) FROM (") + sql + s(") AS listed");
 }
 
+Query PersonnelReports::countedBy(const Query &list, Platform::Dataset &totals)
+{
+    if (!list.countedByTotals || !totals.isActive() || totals.isEmpty())
+        return list;
+    Query counted = list;
+    counted.count = s("SELECT :ListedRows");
+    counted.params.set(s("ListedRows"), totals.field(s("Cntr")).asLongLong());
+    return counted;
+}
+
 // ---------------------------------------------------------------- attendance
 
 Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSigning)
@@ -268,6 +278,7 @@ Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSign
     Query days = make(attendance(select, filter, withSigning),
                       s(" ORDER BY WDAWAM.WD_DATE, WDAWAM.WD_NUM"));
     days.count = attendanceCount(filter, withSigning);
+    days.countedByTotals = true;
     return days;
 }
 
@@ -353,6 +364,7 @@ Query PersonnelReports::attendanceHours(const ReportFilter &filter, const QStrin
     }
     Query hours = make(attendance(select, filter, true), order);
     hours.count = attendanceCount(filter, true);
+    hours.countedByTotals = true;
     return hours;
 }
 
@@ -447,7 +459,8 @@ Query PersonnelReports::leaveBalances(qint64 employee)
               "whol_type.wht_type, whol_type.wht_num ORDER BY whol_type.wht_num"),
             {{s("PW"), employee}},
             {},
-            0};
+            0,
+            false};
 }
 
 Query PersonnelReports::records(int tag)
@@ -491,7 +504,8 @@ Query PersonnelReports::records(int tag)
                 + s(order),
             {},
             {},
-            0};
+            0,
+            false};
 }
 
 namespace {
@@ -702,6 +716,8 @@ Query PersonnelReports::lateDays(const ReportFilter &filter, const LateOptions &
     Query days = make(late(select, filter, options, false),
                       s(" ORDER BY WDAWAM.WD_DATE, WORKER.W_NUM"));
     days.count = late(s("SELECT COUNT(*)") + s(lateJoin), filter, options, false).sql();
+    // The totals of early leaving count only the days with an end unless the list does too.
+    days.countedByTotals = options.variant != Lateness::EarlyLeave || options.signedOnly;
     return days;
 }
 

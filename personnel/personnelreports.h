@@ -37,6 +37,10 @@ public:
         // How many lines make the list long, paged by a view that shows it (0: the dataset's
         // own measure); a list of sums reads fewer than a screen of its lines at first.
         int longFrom = 0;
+        // Whether the totals line the list is shown with (the attendance totals of the same
+        // filter and signing; the late totals of the same options) counts its very rows in its
+        // first column (Cntr): opened after it, the list takes its count from there.
+        bool countedByTotals = false;
 
         // Sets the text, values and long measure of `dataset` (closing it first when the text
         // changes).
@@ -44,6 +48,10 @@ public:
         // A text counting the query's rows, with the same values.
         QString countSql() const;
     };
+
+    // `list` as a view opens it after `totals`, its totals line, is open: counted by that line
+    // when it counts the list's rows (countedByTotals), without a count of its own.
+    static Query countedBy(const Query &list, Platform::Dataset &totals);
 
     // Which late report Tag 25 shows.
     enum class Lateness { LateStart = 25, EarlyLeave = 26, ShortDay = 27 };

@@ -474,6 +474,25 @@ TEST_F(PersonnelReportsTest, LateReports)
     late.variant = Lateness::ShortDay;
     EXPECT_EQ(column(PersonnelReports::lateDays(filter, late), "WD_DATE").size(), 2);
     EXPECT_EQ(first(PersonnelReports::lateTotals(filter, late), "Cntr"), s("2"));
+    // A list counted by its totals line counts its very rows, whatever the options (an early
+    // leave is listed with an end of 00:00, which its totals leave out).
+    addDay(3, march(4), "08:30:00", "00:00:00", "00:00:00", 1);
+    for (const Lateness variant : {Lateness::LateStart, Lateness::EarlyLeave, Lateness::ShortDay})
+        for (const bool signedOnly : {false, true})
+            for (const bool excuseGrace : {false, true}) {
+                SCOPED_TRACE(int(variant) * 100 + signedOnly * 10 + excuseGrace);
+                late = {};
+                late.variant = variant;
+                late.signedOnly = signedOnly;
+                late.excuseGrace = excuseGrace;
+                late.graceMinutes = 4;
+                Platform::Dataset totals(&db());
+                PersonnelReports::lateTotals(filter, late).applyTo(totals);
+                totals.open();
+                const auto [rows, counted] = rowsAndCount(
+                    PersonnelReports::countedBy(PersonnelReports::lateDays(filter, late), totals));
+                EXPECT_EQ(counted, rows);
+            }
     // A scheduled start chosen.
     filter.scheduleStart = QTime(9, 0);
     late.variant = Lateness::LateStart;
