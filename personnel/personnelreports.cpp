@@ -181,7 +181,7 @@ ReportQuery timedRecords(const QString &select, const ReportFilter &f, const cha
 
 Query make(const ReportQuery &q, const QString &tail = QString())
 {
-    return {q.sql(tail), q.params(), {}, 0, false};
+    return {q.sql(tail), q.params(), {}, 0, false, false};
 }
 
 // A day's amount in its employee's salary currency: the local column for an employee paid in
@@ -244,6 +244,8 @@ void PersonnelReports::Query::applyTo(Platform::Dataset &dataset) const
 
 QString PersonnelReports::Query::countSql() const
 {
+    if (fewLines)
+        return {};
     if (!count.isEmpty())
         return count;
     return s("SELECT COUNT(*) FROM (") + sql + s(") AS listed");
@@ -326,16 +328,14 @@ Query PersonnelReports::attendanceByPlace(const ReportFilter &filter)
         + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
             "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
             "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
+    // Grouped by the department's and the currency's codes alone: each has one name (the key
+    // of its table), so the lines are the same and the sort carries no names.
     Query places = make(attendance(select, filter, false),
-                        s(" GROUP BY WPROJ.code, WPROJ.desc11, WORKER.w_curcode, "
-                          "CurTypes.Cur_Short ORDER BY WPROJ.code, WORKER.w_curcode"));
-    // A line for each department and currency (its one name each), found without summing.
-    places.count = s("SELECT COUNT(*) FROM (")
-        + attendance(s("SELECT DISTINCT WPROJ.code, WORKER.w_curcode ")
-                         + attendanceJoins(true, false),
-                     filter, false)
-              .sql()
-        + s(") AS listed");
+                        s(" GROUP BY WPROJ.code, WORKER.w_curcode "
+                          "ORDER BY WPROJ.code, WORKER.w_curcode"));
+    // A line for each department and currency: few, read as they are summed, not counted
+    // first by a pass over every day.
+    places.fewLines = true;
     return places;
 }
 
@@ -460,6 +460,7 @@ Query PersonnelReports::leaveBalances(qint64 employee)
             {{s("PW"), employee}},
             {},
             0,
+            false,
             false};
 }
 
@@ -505,6 +506,7 @@ Query PersonnelReports::records(int tag)
             {},
             {},
             0,
+            false,
             false};
 }
 

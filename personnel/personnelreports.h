@@ -41,11 +41,14 @@ public:
         // filter and signing; the late totals of the same options) counts its very rows in its
         // first column (Cntr): opened after it, the list takes its count from there.
         bool countedByTotals = false;
+        // Whether the list is a few lines (a line per department and currency) read whole as
+        // it opens, not counted first (a list that proves long is still counted and paged).
+        bool fewLines = false;
 
         // Sets the text, values and long measure of `dataset` (closing it first when the text
         // changes).
         void applyTo(Platform::Dataset &dataset) const;
-        // A text counting the query's rows, with the same values.
+        // A text counting the query's rows, with the same values; empty for a list of few lines.
         QString countSql() const;
     };
 

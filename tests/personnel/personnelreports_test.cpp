@@ -140,11 +140,11 @@ TEST_F(PersonnelReportsTest, EachAttendanceFilterOnAndOff)
         EXPECT_EQ(column(PersonnelReports::attendanceDays(filter, true), "WD_NUM"), c.numbers);
         EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, true), "Cntr").toInt(),
                   c.numbers.size());
-        // Each list counts the very rows it lists, a line per employee or department.
+        // Each list counts the very rows it lists, a line per employee (the few lines by
+        // department and currency are read uncounted).
         for (const PersonnelReports::Query &list :
              {PersonnelReports::attendanceDays(filter, true),
               PersonnelReports::attendanceByEmployee(filter),
-              PersonnelReports::attendanceByPlace(filter),
               PersonnelReports::attendanceHours(filter)}) {
             const auto [rows, counted] = rowsAndCount(list);
             EXPECT_EQ(counted, rows) << qPrintable(list.sql);
@@ -152,6 +152,12 @@ TEST_F(PersonnelReportsTest, EachAttendanceFilterOnAndOff)
         EXPECT_EQ(rowsAndCount(PersonnelReports::attendanceByEmployee(filter)).first,
                   QSet<QString>(c.numbers.begin(), c.numbers.end()).size());
     }
+    // By department, a line for each department and salary currency, with their names.
+    const PersonnelReports::Query places = PersonnelReports::attendanceByPlace({});
+    EXPECT_EQ(column(places, "code"), (QStringList{s("1"), s("2"), s("2")}));
+    EXPECT_EQ(column(places, "desc11"), (QStringList{s("الإدارة"), s("المصنع"), s("المصنع")}));
+    EXPECT_EQ(column(places, "Cur_Short"), (QStringList{s("ش"), s("ش"), s("$")}));
+    EXPECT_EQ(column(places, "Cntr"), (QStringList{s("1"), s("1"), s("1")}));
 }
 
 TEST_F(PersonnelReportsTest, SigningFilter)
