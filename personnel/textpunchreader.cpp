@@ -291,16 +291,34 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
                                                          : QChar(QLatin1Char(','));
             continue;
         }
-        const QStringList columns = fields(line, separator);
-        auto column = [&columns](int place) {
-            return place <= columns.size() ? columns.at(place - 1) : QString();
-        };
         ClockPunch punch;
         punch.line = number;
-        punch.employee = column(3);
-        punch.dateText = column(5);
-        punch.timeText = column(6);
-        punch.code = column(8);
+        if (line.contains(QLatin1Char('"'))) {
+            const QStringList columns = fields(line, separator);
+            auto column = [&columns](int place) {
+                return place <= columns.size() ? columns.at(place - 1) : QString();
+            };
+            punch.employee = column(3);
+            punch.dateText = column(5);
+            punch.timeText = column(6);
+            punch.code = column(8);
+        } else {
+            // Nothing quoted: the four fields read are taken from between their separators.
+            QString *const wanted[] = {nullptr, nullptr, nullptr, &punch.employee, nullptr,
+                                       &punch.dateText, &punch.timeText, nullptr, &punch.code};
+            qsizetype from = 0;
+            for (int place = 1; place <= 8; ++place) {
+                const qsizetype end = line.indexOf(separator, from);
+                if (wanted[place])
+                    *wanted[place] =
+                        QStringView(line).sliced(from, (end < 0 ? line.size() : end) - from)
+                            .trimmed()
+                            .toString();
+                if (end < 0)
+                    break;
+                from = end + 1;
+            }
+        }
         const QDate date = clockDate(punch.dateText);
         const QTime time = clockTime(punch.timeText);
         if (date.isValid() && time.isValid())
