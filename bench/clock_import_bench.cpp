@@ -1,14 +1,18 @@
 // Measures the time-clock import on a generated company of 500 daily-paid employees: a text
 // export of 100,000 punches (500 employees x 100 days x in and out, in the clock's order: by
-// moment, employees mixed) loaded and imported into 50,000 attendance days, beside the same days
-// written with SQLite alone, in the same run:
+// moment, employees mixed) loaded and imported into 50,000 attendance days, beside the same job
+// done with SQLite and the C library alone, in the same run:
 //   ClockImport  the text file read into the user's scratch table and imported (every day
 //                through the attendance-day rule), as the window's two buttons do
-//   BareInserts  the 50,000 finished days inserted with one prepared statement in one
-//                transaction (times, hours and amounts worked out from the punches as the
-//                attendance rule works them out; the text file is not read)
+//   BareImport   the text file read a line at a time (fgets), its fields split at the commas
+//                and their digits read by hand, each line inserted into a scratch table of the
+//                same columns with one prepared statement, the punch-in and punch-out of each
+//                employee and day kept in an array, then the 50,000 finished days inserted with
+//                one prepared statement (times, hours and amounts worked out from the punches as
+//                the attendance rule works them out for this file), all in one transaction
 // The days are deleted, untimed, before each iteration, on the connection that writes them next.
-// The days each side stored (every column but the key) are compared.
+// The days each side stored (every column but the key) and the punches each side loaded (every
+// column) are compared.
 // Run: build/bench/clock_import_bench (DAFATIR_BENCH_EMPLOYEES changes the 500,
 // DAFATIR_BENCH_DAYS the 100).
 
@@ -173,7 +177,29 @@ void BM_ClockImport(benchmark::State &state)
     state.counters["days"] = summary.daysWritten;
 }
 
-void BM_BareInserts(benchmark::State &state)
+// The loaded punches of a connection's scratch table (every column, by line).
+Bench::Answer loadedPunches(sqlite3 *db, const QString &table)
+{
+    return Bench::bareAnswer(db, "SELECT Line, Employee, DateText, TimeText, Code, PunchAt, Flag "
+                                 "FROM temp.\"" + table.toUtf8() + "\" ORDER BY Line");
+}
+
+// What the last import of the program loaded.
+Bench::Answer programPunches;
+
+// A whole number written in ASCII digits from `text` to the next `stop` (or the end); -1 when
+// it has none.
+int number(const char *&text, char stop)
+{
+    int value = -1;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = (value < 0 ? 0 : value * 10) + (*text - '0');
+    if (*text == stop)
+        ++text;
+    return value;
+}
+
+void BM_BareImport(benchmark::State &state)
 {
     Company &c = company();
     if (programDays.empty()) {
@@ -181,7 +207,18 @@ void BM_BareInserts(benchmark::State &state)
         importPunches();
         programDays = storedDays();
     }
+    programPunches = loadedPunches(c.dm1f->ADOAccnt.handle(),
+                                   Personnel::ClockImport::tableName(c.dm1f->CurUserCode));
     sqlite3 *db = Bench::openBare(c.path);
+    sqlite3_exec(db,
+                 "CREATE TEMP TABLE bare_punches (Line INTEGER, Employee TEXT, DateText TEXT, "
+                 "TimeText TEXT, Code TEXT, PunchAt DATETIME, Flag INTEGER NOT NULL DEFAULT 0)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *load = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO bare_punches (Line, Employee, DateText, TimeText, Code, "
+                       "PunchAt, Flag) VALUES (?, ?, ?, ?, ?, ?, 0)",
+                       -1, &load, nullptr);
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_RESTHR, "
@@ -202,24 +239,79 @@ void BM_BareInserts(benchmark::State &state)
                       minutes % 60);
         return time;
     };
-    // The dates of the punches, made once as the file's reader would meet them.
-    std::vector<QByteArray> dates;
-    for (int day = 0; day < days(); ++day)
-        dates.push_back(FirstDay.addDays(day).toString(Qt::ISODate).toUtf8());
+    const QByteArray file = QFile::encodeName(c.punches);
+    const qint64 firstDay = FirstDay.toJulianDay();
+    // Each employee's punch-in and punch-out of each day, in minutes (-1: none).
+    std::vector<int> in(size_t(employees() * days()));
+    std::vector<int> out(in.size());
+    std::vector<QByteArray> dates(in.size() / size_t(employees()));
     int written = 0;
-    Bench::Counted counted(state, "BM_BareInserts");
+    Bench::Counted counted(state, "BM_BareImport");
     for (auto _ : state) {
         counted.pause();
         state.PauseTiming();
         sqlite3_exec(db, "DELETE FROM WDAWAM", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         counted.resume();
+        // The file read a line at a time, its fields split at the commas, each line loaded
+        // with its moment, the punches kept by employee and day.
+        std::fill(in.begin(), in.end(), -1);
+        std::fill(out.begin(), out.end(), -1);
+        sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM bare_punches;", nullptr, nullptr, nullptr);
+        FILE *punches = std::fopen(file.constData(), "rb");
+        char line[4096];
+        int lineNumber = 0;
+        std::fgets(line, sizeof line, punches);   // the header
+        while (std::fgets(line, sizeof line, punches)) {
+            ++lineNumber;
+            const char *field[10] = {line};
+            int fields = 1;
+            for (char *at = line; *at && fields < 10; ++at) {
+                if (*at == ',' || *at == '\r' || *at == '\n') {
+                    const bool end = *at != ',';
+                    *at = '\0';
+                    if (end)
+                        break;
+                    field[fields++] = at + 1;
+                }
+            }
+            const char *text = field[2];
+            const int employee = number(text, '\0');
+            text = field[4];
+            const int month = number(text, '/');
+            const int day = number(text, '/');
+            const int year = number(text, '\0');
+            text = field[5];
+            const int hour = number(text, ':');
+            const int minute = number(text, '\0');
+            const int code = field[7][0] - '0';
+            char moment[64];
+            std::snprintf(moment, sizeof moment, "%04d-%02d-%02d %02d:%02d:00", year, month, day,
+                          hour, minute);
+            // Numbered as the program numbers lines: the header is line 1.
+            sqlite3_bind_int(load, 1, lineNumber + 1);
+            sqlite3_bind_text(load, 2, field[2], -1, SQLITE_STATIC);
+            sqlite3_bind_text(load, 3, field[4], -1, SQLITE_STATIC);
+            sqlite3_bind_text(load, 4, field[5], -1, SQLITE_STATIC);
+            sqlite3_bind_text(load, 5, field[7], -1, SQLITE_STATIC);
+            sqlite3_bind_text(load, 6, moment, 19, SQLITE_STATIC);
+            sqlite3_step(load);
+            sqlite3_reset(load);
+            const qint64 dayIndex = QDate(year, month, day).toJulianDay() - firstDay;
+            if (dates[size_t(dayIndex)].isEmpty())
+                dates[size_t(dayIndex)] = QByteArray(moment, 10);
+            const size_t slot = size_t((employee - 1) * days() + dayIndex);
+            (code == 0 ? in : out)[slot] = hour * 60 + minute;
+        }
+        std::fclose(punches);
         written = 0;
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int number = 1; number <= employees(); ++number)
             for (int day = 0; day < days(); ++day) {
-                const int start = punchIn(number, day);
-                const int end = punchOut(number, day);
+                const size_t slot = size_t((number - 1) * days() + day);
+                const int start = in[slot];
+                const int end = out[slot];
+                if (start < 0 || end < 0)
+                    continue;
                 // A worked time a minute short of the hour or the half hour counts it whole.
                 const int worked = end - start + ((end - start) % 30 == 29 ? 1 : 0);
                 const int overtime = std::max(0, worked - 480);
@@ -243,16 +335,23 @@ void BM_BareInserts(benchmark::State &state)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     counted.done();
+    sqlite3_finalize(load);
     sqlite3_finalize(statement);
-    sqlite3_close(db);
     state.counters["days"] = written;
-    Bench::checkAnswer(state, programDays, storedDays());
+    // The days and the loaded punches of each side.
+    Bench::Answer program = programDays;
+    program.insert(program.end(), programPunches.begin(), programPunches.end());
+    Bench::Answer bare = storedDays();
+    const Bench::Answer barePunches = loadedPunches(db, s("bare_punches"));
+    bare.insert(bare.end(), barePunches.begin(), barePunches.end());
+    sqlite3_close(db);
+    Bench::checkAnswer(state, program, bare);
 }
 
 } // namespace
 
 BENCHMARK(BM_ClockImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
-BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 int main(int argc, char **argv)
 {

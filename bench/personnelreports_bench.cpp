@@ -2,9 +2,11 @@
 // year of attendance (250 days each, 500,000 days) and 20,000 leave records, each beside the
 // bare SQLite statements that give the same answer, in the same run:
 //   Tag1Detail, Tag2ByEmployee, Tag3ByPlace, Tag8Hours, Tag25Late
-//                       the list opened as the window opens it (a dataset over the report's
-//                       query, counted and read a screen at a time), the cells of its first
-//                       screen (20 rows) read, and its totals line opened and read
+//                       the totals line opened and read and the list opened after it as the
+//                       window opens it (a dataset over the report's query, counted by the
+//                       totals line where that counts the list's rows, else by its own count,
+//                       and read a screen at a time), the cells of its first screen (20 rows)
+//                       read
 //   Tag26Month          the monthly sheet of one month built and opened
 //   AbsenceMonth        absence recording for a month (every working day of 100 employees)
 //                       with its leave records and the employees' leave balances; the rows are
@@ -137,19 +139,21 @@ QStringList statementFields(Platform::Dataset &dataset)
     return names;
 }
 
-// The list and its totals line as the window opens them.
+// The list and its totals line as the window opens them: the totals line first, then the
+// list, counted by it where it counts the list's rows.
 void openList(Platform::Dataset &rows, Platform::Dataset &sums,
               const PersonnelReports::Query &list, const PersonnelReports::Query &totals)
 {
-    list.applyTo(rows);
-    PersonnelReports::prepare(rows);
-    rows.setPageLongResults(true);
-    rows.setCountSql(list.countSql());
-    rows.open();
-    rows.first();
     totals.applyTo(sums);
     PersonnelReports::prepare(sums);
     sums.open();
+    const PersonnelReports::Query counted = PersonnelReports::countedBy(list, sums);
+    counted.applyTo(rows);
+    PersonnelReports::prepare(rows);
+    rows.setPageLongResults(true);
+    rows.setCountSql(counted.countSql());
+    rows.open();
+    rows.first();
 }
 
 // The list as the window opens it, its first screen read, then its totals line.

@@ -16,6 +16,8 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -87,6 +89,39 @@ qint64 wholeNumber(const QString &text)
     bool ok = false;
     const qint64 number = trimmed.toLongLong(&ok);
     return ok && number > 0 ? number : 0;
+}
+
+// The stored text of a punch's moment (as a bound date-time is stored: the date alone at
+// midnight) written into `text`; its length, or 0 for a moment that is not of the years 1 to
+// 9999, which is bound as a date-time.
+int storedMoment(const QDateTime &when, char (&text)[20])
+{
+    if (!when.isValid())
+        return 0;
+    const QDate date = when.date();
+    const QTime time = when.time();
+    if (date.year() < 1 || date.year() > 9999)
+        return 0;
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            text[at + i] = char('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    if (time == QTime(0, 0))
+        return 10;
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    return 19;
 }
 
 // A loaded punch that passed the checks of the row itself.
@@ -613,16 +648,32 @@ std::optional<QString> ClockImport::load(PunchSource &source)
                                s("INSERT INTO ") + table
                                    + s(" (Line, Employee, DateText, TimeText, Code, PunchAt, "
                                        "Flag) VALUES (?, ?, ?, ?, ?, ?, 0)"));
-    const bool read = source.read([&insert](const ClockPunch &punch) {
+    // Each value bound as it is held (the texts as the source's UTF-16, the moment written by
+    // hand as a bound date-time is stored), without a QVariant or a copy of its own.
+    sqlite3_stmt *const handle = insert.handle();
+    const auto bindText = [&insert, handle](int index, const QString &text) {
+        if (sqlite3_bind_text16(handle, index, text.isEmpty() ? static_cast<const void *>(u"") : text.utf16(),
+                                int(text.size() * 2), SQLITE_STATIC)
+            != SQLITE_OK)
+            insert.bindAt(index, text);   // reports why
+    };
+    const bool read = source.read([&](const ClockPunch &punch) {
         insert.reset();
-        insert.bindAt(1, punch.line);
-        insert.bindAt(2, punch.employee);
-        insert.bindAt(3, punch.dateText);
-        insert.bindAt(4, punch.timeText);
-        insert.bindAt(5, punch.code);
-        insert.bindAt(6, punch.when.isValid()
-                             ? QVariant(Platform::SqlValue::dateTimeText(punch.when))
-                             : QVariant());
+        if (sqlite3_bind_int64(handle, 1, punch.line) != SQLITE_OK)
+            insert.bindAt(1, punch.line);
+        bindText(2, punch.employee);
+        bindText(3, punch.dateText);
+        bindText(4, punch.timeText);
+        bindText(5, punch.code);
+        char moment[20];
+        if (const int length = storedMoment(punch.when, moment); length > 0) {
+            if (sqlite3_bind_text(handle, 6, moment, length, SQLITE_TRANSIENT) != SQLITE_OK)
+                insert.bindAt(6, Platform::SqlValue::dateTimeText(punch.when));
+        } else {
+            insert.bindAt(6, punch.when.isValid()
+                                 ? QVariant(Platform::SqlValue::dateTimeText(punch.when))
+                                 : QVariant());
+        }
         insert.execute();
     });
     if (!read)

@@ -22,6 +22,9 @@ QString s(const char *text)
 
 using Query = PersonnelReports::Query;
 
+// About the lines a view shows at first (a screen and a little more).
+constexpr int ScreenLines = 64;
+
 // The seconds of a stored time of day ("HH:mm:ss").
 QString secondsOf(const char *column)
 {
@@ -178,7 +181,7 @@ ReportQuery timedRecords(const QString &select, const ReportFilter &f, const cha
 
 Query make(const ReportQuery &q, const QString &tail = QString())
 {
-    return {q.sql(tail), q.params(), {}};
+    return {q.sql(tail), q.params(), {}, 0, false, false};
 }
 
 // A day's amount in its employee's salary currency: the local column for an employee paid in
@@ -211,12 +214,20 @@ QString attendanceJoins(bool byPlace, bool currency = true)
 
 // The days an attendance list shows, counted: a list joins to its days' names by their keys
 // (one name or none each), which neither adds nor drops a day.
-QString attendanceCount(const ReportFilter &filter, bool withSigning,
-                        const char *counted = "COUNT(*)")
+QString attendanceCount(const ReportFilter &filter, bool withSigning)
 {
-    return attendance(s("SELECT ") + s(counted) + s(" ") + attendanceJoins(false, false), filter,
-                      withSigning)
+    return attendance(s("SELECT COUNT(*) ") + attendanceJoins(false, false), filter, withSigning)
         .sql();
+}
+
+// The employees on file with a day the filters keep, each counted once: a seek into his days
+// by the employee index, not a count of every day (an employee's number is unique, so these
+// are the distinct employees of the days an attendance list joins to their employees).
+QString employeesWithDays(const ReportFilter &filter)
+{
+    ReportQuery days = attendance(s("SELECT 1 FROM WDAWAM"), filter, false);
+    days.where(s("WDAWAM.WD_NUM = WORKER.W_NUM"));
+    return s("SELECT COUNT(*) FROM WORKER WHERE EXISTS (") + days.sql() + s(")");
 }
 
 } // namespace
@@ -228,13 +239,26 @@ void PersonnelReports::Query::applyTo(Platform::Dataset &dataset) const
         dataset.setSql(sql);
     }
     dataset.params() = params;
+    dataset.setLongResultRows(longFrom);
 }
 
 QString PersonnelReports::Query::countSql() const
 {
+    if (fewLines)
+        return {};
     if (!count.isEmpty())
         return count;
     return s("SELECT COUNT(*) FROM (") + sql + s(") AS listed");
+}
+
+Query PersonnelReports::countedBy(const Query &list, Platform::Dataset &totals)
+{
+    if (!list.countedByTotals || !totals.isActive() || totals.isEmpty())
+        return list;
+    Query counted = list;
+    counted.count = s("SELECT :ListedRows");
+    counted.params.set(s("ListedRows"), totals.field(s("Cntr")).asLongLong());
+    return counted;
 }
 
 // ---------------------------------------------------------------- attendance
@@ -256,6 +280,7 @@ Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSign
     Query days = make(attendance(select, filter, withSigning),
                       s(" ORDER BY WDAWAM.WD_DATE, WDAWAM.WD_NUM"));
     days.count = attendanceCount(filter, withSigning);
+    days.countedByTotals = true;
     return days;
 }
 
@@ -288,7 +313,10 @@ Query PersonnelReports::attendanceByEmployee(const ReportFilter &filter)
     // number alone, his days are read in its order through its index, without a sort.
     Query employees = make(attendance(select, filter, false),
                            s(" GROUP BY WDAWAM.WD_NUM ORDER BY WDAWAM.WD_NUM"));
-    employees.count = attendanceCount(filter, false, "COUNT(DISTINCT WDAWAM.WD_NUM)");
+    employees.count = employeesWithDays(filter);
+    // Its lines come in its order as they are summed, so that a page of them sums only their
+    // days: a list longer than its first screen is paged.
+    employees.longFrom = ScreenLines;
     return employees;
 }
 
@@ -300,16 +328,14 @@ Query PersonnelReports::attendanceByPlace(const ReportFilter &filter)
         + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
             "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
             "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
+    // Grouped by the department's and the currency's codes alone: each has one name (the key
+    // of its table), so the lines are the same and the sort carries no names.
     Query places = make(attendance(select, filter, false),
-                        s(" GROUP BY WPROJ.code, WPROJ.desc11, WORKER.w_curcode, "
-                          "CurTypes.Cur_Short ORDER BY WPROJ.code, WORKER.w_curcode"));
-    // A line for each department and currency (its one name each), found without summing.
-    places.count = s("SELECT COUNT(*) FROM (")
-        + attendance(s("SELECT DISTINCT WPROJ.code, WORKER.w_curcode ")
-                         + attendanceJoins(true, false),
-                     filter, false)
-              .sql()
-        + s(") AS listed");
+                        s(" GROUP BY WPROJ.code, WORKER.w_curcode "
+                          "ORDER BY WPROJ.code, WORKER.w_curcode"));
+    // A line for each department and currency: few, read as they are summed, not counted
+    // first by a pass over every day.
+    places.fewLines = true;
     return places;
 }
 
@@ -338,6 +364,7 @@ Query PersonnelReports::attendanceHours(const ReportFilter &filter, const QStrin
     }
     Query hours = make(attendance(select, filter, true), order);
     hours.count = attendanceCount(filter, true);
+    hours.countedByTotals = true;
     return hours;
 }
 
@@ -431,7 +458,10 @@ Query PersonnelReports::leaveBalances(qint64 employee)
               "GROUP BY whol_type.wht_desc, worker_holday.wt_count, WHOLDAY.WH_TYPE, "
               "whol_type.wht_type, whol_type.wht_num ORDER BY whol_type.wht_num"),
             {{s("PW"), employee}},
-            {}};
+            {},
+            0,
+            false,
+            false};
 }
 
 Query PersonnelReports::records(int tag)
@@ -474,7 +504,10 @@ Query PersonnelReports::records(int tag)
                     "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode ORDER BY ")
                 + s(order),
             {},
-            {}};
+            {},
+            0,
+            false,
+            false};
 }
 
 namespace {
@@ -685,6 +718,8 @@ Query PersonnelReports::lateDays(const ReportFilter &filter, const LateOptions &
     Query days = make(late(select, filter, options, false),
                       s(" ORDER BY WDAWAM.WD_DATE, WORKER.W_NUM"));
     days.count = late(s("SELECT COUNT(*)") + s(lateJoin), filter, options, false).sql();
+    // The totals of early leaving count only the days with an end unless the list does too.
+    days.countedByTotals = options.variant != Lateness::EarlyLeave || options.signedOnly;
     return days;
 }
 

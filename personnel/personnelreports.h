@@ -34,12 +34,27 @@ public:
         // A text of the list's own that counts its rows with the same values (its days alone,
         // without the joined names and the order); empty: its text is counted.
         QString count;
+        // How many lines make the list long, paged by a view that shows it (0: the dataset's
+        // own measure); a list of sums reads fewer than a screen of its lines at first.
+        int longFrom = 0;
+        // Whether the totals line the list is shown with (the attendance totals of the same
+        // filter and signing; the late totals of the same options) counts its very rows in its
+        // first column (Cntr): opened after it, the list takes its count from there.
+        bool countedByTotals = false;
+        // Whether the list is a few lines (a line per department and currency) read whole as
+        // it opens, not counted first (a list that proves long is still counted and paged).
+        bool fewLines = false;
 
-        // Sets the text and values of `dataset` (closing it first when the text changes).
+        // Sets the text, values and long measure of `dataset` (closing it first when the text
+        // changes).
         void applyTo(Platform::Dataset &dataset) const;
-        // A text counting the query's rows, with the same values.
+        // A text counting the query's rows, with the same values; empty for a list of few lines.
         QString countSql() const;
     };
+
+    // `list` as a view opens it after `totals`, its totals line, is open: counted by that line
+    // when it counts the list's rows (countedByTotals), without a count of its own.
+    static Query countedBy(const Query &list, Platform::Dataset &totals);
 
     // Which late report Tag 25 shows.
     enum class Lateness { LateStart = 25, EarlyLeave = 26, ShortDay = 27 };

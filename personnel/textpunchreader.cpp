@@ -107,6 +107,60 @@ private:
     QStringDecoder m_arabic;
 };
 
+// The value of the ASCII digits of `text` from `from`, `count` of them; -1 when one is no digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// How many ASCII digits `text` holds from `from` on.
+qsizetype digitRun(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && text[end].unicode() >= u'0' && text[end].unicode() <= u'9')
+        ++end;
+    return end - from;
+}
+
+// A field that is a clock's plain date and nothing else ("3/15/2024"): its month, day and
+// year; nothing for any other text, which the patterns read.
+std::optional<QDate> plainDate(QStringView text)
+{
+    const qsizetype month = digitRun(text, 0);
+    if (month < 1 || month > 2 || month >= text.size() || text[month] != u'/')
+        return std::nullopt;
+    const qsizetype day = digitRun(text, month + 1);
+    const qsizetype year = month + 1 + day + 1;
+    if (day < 1 || day > 2 || text.size() != year + 4 || text[year - 1] != u'/'
+        || digitRun(text, year) != 4)
+        return std::nullopt;
+    return QDate(digitsAt(text, year, 4), digitsAt(text, 0, month),
+                 digitsAt(text, month + 1, day));
+}
+
+// A field that is a clock's plain 24-hour time and nothing else ("7:40", "16:25:10").
+std::optional<QTime> plainTime(QStringView text)
+{
+    const qsizetype hour = digitRun(text, 0);
+    if (hour < 1 || hour > 2 || (text.size() != hour + 3 && text.size() != hour + 6)
+        || text[hour] != u':' || digitRun(text, hour + 1) != 2)
+        return std::nullopt;
+    int second = 0;
+    if (text.size() == hour + 6) {
+        if (text[hour + 3] != u':' || digitRun(text, hour + 4) != 2)
+            return std::nullopt;
+        second = digitsAt(text, hour + 4, 2);
+    }
+    return QTime(digitsAt(text, 0, hour), digitsAt(text, hour + 1, 2), second);
+}
+
 } // namespace
 
 TextPunchReader::TextPunchReader(const QString &path)
@@ -116,6 +170,8 @@ TextPunchReader::TextPunchReader(const QString &path)
 
 QDate TextPunchReader::clockDate(const QString &text)
 {
+    if (const auto plain = plainDate(text))
+        return *plain;
     static const QRegularExpression monthFirst(s("(\\d{1,2})/(\\d{1,2})/(\\d{4})"));
     static const QRegularExpression yearFirst(s("(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
     if (const auto match = monthFirst.match(text); match.hasMatch())
@@ -129,6 +185,8 @@ QDate TextPunchReader::clockDate(const QString &text)
 
 QTime TextPunchReader::clockTime(const QString &text)
 {
+    if (const auto plain = plainTime(text))
+        return *plain;
     static const QRegularExpression time(
         s("(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM|ص|م)?"),
         QRegularExpression::CaseInsensitiveOption);
@@ -149,6 +207,12 @@ QTime TextPunchReader::clockTime(const QString &text)
 QStringList TextPunchReader::fields(const QString &line, QChar separator)
 {
     QStringList result;
+    // Most lines quote nothing: their fields are the pieces between separators.
+    if (!line.contains(QLatin1Char('"'))) {
+        for (const QStringView field : QStringView(line).split(separator))
+            result.append(field.trimmed().toString());
+        return result;
+    }
     QString field;
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -227,16 +291,34 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
                                                          : QChar(QLatin1Char(','));
             continue;
         }
-        const QStringList columns = fields(line, separator);
-        auto column = [&columns](int place) {
-            return place <= columns.size() ? columns.at(place - 1) : QString();
-        };
         ClockPunch punch;
         punch.line = number;
-        punch.employee = column(3);
-        punch.dateText = column(5);
-        punch.timeText = column(6);
-        punch.code = column(8);
+        if (line.contains(QLatin1Char('"'))) {
+            const QStringList columns = fields(line, separator);
+            auto column = [&columns](int place) {
+                return place <= columns.size() ? columns.at(place - 1) : QString();
+            };
+            punch.employee = column(3);
+            punch.dateText = column(5);
+            punch.timeText = column(6);
+            punch.code = column(8);
+        } else {
+            // Nothing quoted: the four fields read are taken from between their separators.
+            QString *const wanted[] = {nullptr, nullptr, nullptr, &punch.employee, nullptr,
+                                       &punch.dateText, &punch.timeText, nullptr, &punch.code};
+            qsizetype from = 0;
+            for (int place = 1; place <= 8; ++place) {
+                const qsizetype end = line.indexOf(separator, from);
+                if (wanted[place])
+                    *wanted[place] =
+                        QStringView(line).sliced(from, (end < 0 ? line.size() : end) - from)
+                            .trimmed()
+                            .toString();
+                if (end < 0)
+                    break;
+                from = end + 1;
+            }
+        }
         const QDate date = clockDate(punch.dateText);
         const QTime time = clockTime(punch.timeText);
         if (date.isValid() && time.isValid())

@@ -1110,6 +1110,13 @@ void TWNewReportF::runQuery(const char *datasetName, const PersonnelReports::Que
     d.first();
 }
 
+void TWNewReportF::runWithTotals(const char *listDataset, const PersonnelReports::Query &list,
+                                 const char *totalsDataset, const PersonnelReports::Query &totals)
+{
+    runQuery(totalsDataset, totals);
+    runQuery(listDataset, PersonnelReports::countedBy(list, dataset(name(totalsDataset))));
+}
+
 void TWNewReportF::refill(const QString &master)
 {
     // A run refills its details once, after its lists are open.
@@ -1146,8 +1153,8 @@ void TWNewReportF::Button1Click()
 {
     ComboBox8->setEnabled(true);
     readFilters();
-    runQuery("QWDawam", PersonnelReports::attendanceDays(m_filter, true));
-    runQuery("QSumDawam", PersonnelReports::attendanceTotals(m_filter, true));
+    runWithTotals("QWDawam", PersonnelReports::attendanceDays(m_filter, true), "QSumDawam",
+                  PersonnelReports::attendanceTotals(m_filter, true));
     runQuery("QSumDawamCur", PersonnelReports::attendanceMoney(m_filter, true));
     showTotals();
 }
@@ -1197,9 +1204,10 @@ void TWNewReportF::DoSql()
             refill(name("QHProjStatic"));
             break;
         case 8:
-            runQuery("QFtDawam", PersonnelReports::attendanceHours(f, DM_WORKERS->SortField,
-                                                                DM_WORKERS->SortDescending));
-            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, true));
+            runWithTotals("QFtDawam",
+                          PersonnelReports::attendanceHours(f, DM_WORKERS->SortField,
+                                                            DM_WORKERS->SortDescending),
+                          "QSumDawam", PersonnelReports::attendanceTotals(f, true));
             break;
         default:
             if (addedPages().contains(tag()) && addedPages()[tag()].run)

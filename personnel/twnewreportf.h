@@ -133,6 +133,11 @@ public:
     void addTotal(const char *caption, const char *dataset, const char *field,
                   const char *format = nullptr);
     void runQuery(const char *dataset, const Personnel::PersonnelReports::Query &query);
+    // Opens a list's totals line, then the list, counted by that line where it counts the
+    // list's rows.
+    void runWithTotals(const char *listDataset, const Personnel::PersonnelReports::Query &list,
+                       const char *totalsDataset,
+                       const Personnel::PersonnelReports::Query &totals);
 
     // --- filter panel controls
     QRadioButton *RadioButton1 = nullptr;

@@ -437,8 +437,8 @@ void TWNewReportF::runOther()
             v == 26 ? name("SELECT LBeforeMinutes FROM ratbconst")
                     : name("SELECT BLateMinutes FROM ratbconst"));
         options.graceMinutes = grace.toInt();
-        runQuery("QLBgDawam", PersonnelReports::lateDays(f, options));
-        runQuery("QLBgDSum", PersonnelReports::lateTotals(f, options));
+        runWithTotals("QLBgDawam", PersonnelReports::lateDays(f, options), "QLBgDSum",
+                      PersonnelReports::lateTotals(f, options));
         Platform::Dataset &sums = dataset(name("QLBgDSum"));
         for (const Total &total : std::as_const(m_totals)) {
             if (total.field == name("LateTotal"))

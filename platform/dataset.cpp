@@ -898,12 +898,13 @@ void Dataset::readQueryRows()
     m_keys.clear();
     m_paged = false;
     m_pagesRefused = false;
+    const int longRows = m_longResultRows > 0 ? m_longResultRows : QueryWholeRows;
     if (m_pageLongResults && (!m_countSql.isEmpty() || wasPaged)) {
         // Long last time, or counted cheaply: counted before any row is read.
         if (m_fieldsSql != m_sql || m_fieldsSchema != m_connection->schemaGeneration())
             m_fieldsDefined = false;
         ensureFields();
-        if (pageQuery(bound, QueryWholeRows))
+        if (pageQuery(bound, longRows))
             return;
     }
     Statement statement(*m_connection, m_sql);
@@ -927,7 +928,7 @@ void Dataset::readQueryRows()
     if (parts.isEmpty() && width == columns) {
         m_queryColumns = columns;
         while (statement.next()) {
-            if (m_pageLongResults && m_queryRows.size() == size_t(QueryWholeRows)
+            if (m_pageLongResults && m_queryRows.size() == size_t(longRows)
                 && !triedPaging) {
                 triedPaging = true;
                 if (pageQuery(bound, 0))
@@ -950,7 +951,7 @@ void Dataset::readQueryRows()
     for (int i = 0; i < columns; ++i)
         types[size_t(i)] = m_fields[size_t(i)]->type();
     while (statement.next()) {
-        if (m_pageLongResults && m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
+        if (m_pageLongResults && m_queryRows.size() == size_t(longRows) && !triedPaging) {
             triedPaging = true;
             if (pageQuery(bound, 0))
                 return;

@@ -111,6 +111,10 @@ public:
     // the rows as they were when the query opened.
     void setPageLongResults(bool page) { m_pageLongResults = page; }
     bool pagesLongResults() const { return m_pageLongResults; }
+    // For such a query, how many rows make its result long; 0 (the default): a few thousand. A
+    // query each of whose rows costs much (a line summing many rows, read in its order through
+    // an index) is paged from fewer, so that its first screen does not cost every line.
+    void setLongResultRows(int rows) { m_longResultRows = rows; }
     // For such a query, a text that counts its rows cheaply (the same parameters; one row, one
     // column): the query is then counted first and, when long, never read whole. Without it a
     // query is counted first only when it was long the last time it opened.
@@ -506,6 +510,7 @@ private:
         bool descending = false;
     };
     bool m_pageLongResults = false;
+    int m_longResultRows = 0;
     QString m_countSql;
     bool m_paged = false;
     bool m_lastOpenPaged = false;            // kept when closed: count first next time

@@ -96,6 +96,8 @@ TEST(ClockTexts, DatesAreMonthFirstAndTimesReadAsClockTimes)
         {"12/31/2011 0:00:00", QDate(2011, 12, 31)}, {"1/2/2012", QDate(2012, 1, 2)},
         {"2011-03-05", QDate(2011, 3, 5)},    {"13/05/2011", QDate()},
         {"02/30/2011", QDate()},              {"", QDate()},
+        {"3/5/20111", QDate(2011, 3, 5)},     {"123/5/2011", QDate()},
+        {"3/5/11", QDate()},                  {"٠٣/٠٥/٢٠١١", QDate()},
     };
     for (const auto &c : dates) {
         SCOPED_TRACE(c.text);
@@ -105,6 +107,8 @@ TEST(ClockTexts, DatesAreMonthFirstAndTimesReadAsClockTimes)
         {"9:05", QTime(9, 5)},       {"09:05:30", QTime(9, 5, 30)}, {"1:15 PM", QTime(13, 15)},
         {"12:10 AM", QTime(0, 10)},  {"12:10 pm", QTime(12, 10)},  {"25:00", QTime()},
         {"13:00 PM", QTime()},       {"abc", QTime()},
+        {"9:05:3", QTime(9, 5)},     {"7:40:60", QTime()},          {"7:4", QTime()},
+        {"123:45", QTime(23, 45)},   {"16:25:10", QTime(16, 25, 10)},
     };
     for (const auto &c : times) {
         SCOPED_TRACE(c.text);
@@ -112,6 +116,8 @@ TEST(ClockTexts, DatesAreMonthFirstAndTimesReadAsClockTimes)
     }
     EXPECT_EQ(TextPunchReader::fields(u("a, \"b,\"\"c\"\"\" ,d"), QLatin1Char(',')),
               lines({"a", "b,\"c\"", "d"}));
+    EXPECT_EQ(TextPunchReader::fields(u(" 1 ,,x\ty, z "), QLatin1Char(',')),
+              lines({"1", "", "x\ty", "z"}));
 }
 
 TEST(ClockTexts, TextExportColumnsByPosition)

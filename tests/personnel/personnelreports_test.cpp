@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/field.h"
 
+#include <QSet>
 #include <QTime>
 
 using Personnel::PersonnelReports;
@@ -84,6 +85,15 @@ protected:
         return values;
     }
 
+    // The rows of a report query, and what its count text says they are.
+    std::pair<int, int> rowsAndCount(const PersonnelReports::Query &query)
+    {
+        Platform::Dataset rows(&db());
+        query.applyTo(rows);
+        rows.open();
+        return {rows.recordCount(), db().scalar(query.countSql(), query.params).toInt()};
+    }
+
     QString first(const PersonnelReports::Query &query, const char *name)
     {
         const QStringList values = column(query, name);
@@ -130,7 +140,24 @@ TEST_F(PersonnelReportsTest, EachAttendanceFilterOnAndOff)
         EXPECT_EQ(column(PersonnelReports::attendanceDays(filter, true), "WD_NUM"), c.numbers);
         EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, true), "Cntr").toInt(),
                   c.numbers.size());
+        // Each list counts the very rows it lists, a line per employee (the few lines by
+        // department and currency are read uncounted).
+        for (const PersonnelReports::Query &list :
+             {PersonnelReports::attendanceDays(filter, true),
+              PersonnelReports::attendanceByEmployee(filter),
+              PersonnelReports::attendanceHours(filter)}) {
+            const auto [rows, counted] = rowsAndCount(list);
+            EXPECT_EQ(counted, rows) << qPrintable(list.sql);
+        }
+        EXPECT_EQ(rowsAndCount(PersonnelReports::attendanceByEmployee(filter)).first,
+                  QSet<QString>(c.numbers.begin(), c.numbers.end()).size());
     }
+    // By department, a line for each department and salary currency, with their names.
+    const PersonnelReports::Query places = PersonnelReports::attendanceByPlace({});
+    EXPECT_EQ(column(places, "code"), (QStringList{s("1"), s("2"), s("2")}));
+    EXPECT_EQ(column(places, "desc11"), (QStringList{s("الإدارة"), s("المصنع"), s("المصنع")}));
+    EXPECT_EQ(column(places, "Cur_Short"), (QStringList{s("ش"), s("ش"), s("$")}));
+    EXPECT_EQ(column(places, "Cntr"), (QStringList{s("1"), s("1"), s("1")}));
 }
 
 TEST_F(PersonnelReportsTest, SigningFilter)
@@ -453,6 +480,25 @@ TEST_F(PersonnelReportsTest, LateReports)
     late.variant = Lateness::ShortDay;
     EXPECT_EQ(column(PersonnelReports::lateDays(filter, late), "WD_DATE").size(), 2);
     EXPECT_EQ(first(PersonnelReports::lateTotals(filter, late), "Cntr"), s("2"));
+    // A list counted by its totals line counts its very rows, whatever the options (an early
+    // leave is listed with an end of 00:00, which its totals leave out).
+    addDay(3, march(4), "08:30:00", "00:00:00", "00:00:00", 1);
+    for (const Lateness variant : {Lateness::LateStart, Lateness::EarlyLeave, Lateness::ShortDay})
+        for (const bool signedOnly : {false, true})
+            for (const bool excuseGrace : {false, true}) {
+                SCOPED_TRACE(int(variant) * 100 + signedOnly * 10 + excuseGrace);
+                late = {};
+                late.variant = variant;
+                late.signedOnly = signedOnly;
+                late.excuseGrace = excuseGrace;
+                late.graceMinutes = 4;
+                Platform::Dataset totals(&db());
+                PersonnelReports::lateTotals(filter, late).applyTo(totals);
+                totals.open();
+                const auto [rows, counted] = rowsAndCount(
+                    PersonnelReports::countedBy(PersonnelReports::lateDays(filter, late), totals));
+                EXPECT_EQ(counted, rows);
+            }
     // A scheduled start chosen.
     filter.scheduleStart = QTime(9, 0);
     late.variant = Lateness::LateStart;

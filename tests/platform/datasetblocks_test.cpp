@@ -675,6 +675,49 @@ TEST_F(LongQueryTest, CountedFirstItGivesTheRowsOfOnePlainQuery)
     EXPECT_EQ(query.field(s("Account")).asInt(), 5);
 }
 
+// A query given its own long measure is paged from that many rows (a list of sums, read in its
+// order through an index, then sums only the lines of the page), and read whole up to it; the
+// rows are those of one plain query either way.
+TEST_F(LongQueryTest, AQueryPagedFromItsOwnMeasureGivesTheRowsOfOnePlainQuery)
+{
+    const QString sums = s("SELECT Amount, count(*) AS Cnt, sum(Account) AS Total FROM Q "
+                           "GROUP BY Amount ORDER BY Amount");
+    QStringList expected;
+    for (Statement statement(*m_connection, sums); statement.next();)
+        expected.append(line({statement.value(0).toDouble(), statement.value(1),
+                              statement.value(2)}));
+    ASSERT_GT(expected.size(), 64);
+    ASSERT_LT(expected.size(), 1000);
+    const struct { int measure; bool paged; } cases[] = {{0, false}, {64, true}, {1000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.measure);
+        QStringList statements;
+        sqlite3_trace_v2(
+            m_connection->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *statement, void *) {
+                static_cast<QStringList *>(context)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+                return 0;
+            },
+            &statements);
+        Dataset lines(m_connection.get());
+        lines.setSql(sums);
+        lines.setPageLongResults(true);
+        lines.setCountSql(s("SELECT count(DISTINCT Amount) FROM Q"));
+        lines.setLongResultRows(c.measure);
+        lines.open();
+        EXPECT_EQ(lines.recordCount(), expected.size());
+        QStringList forward;
+        for (lines.first(); !lines.eof(); lines.next())
+            forward.append(line({lines.field(s("Amount")).asFloat(), lines.field(s("Cnt")).value(),
+                                 lines.field(s("Total")).value()}));
+        sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(statements.filter(s(" LIMIT ")).isEmpty(), !c.paged) << qPrintable(
+            statements.join(QLatin1Char('\n')));
+    }
+}
+
 // Another dataset of a text already found long on the connection (a list opened again from
 // its menu) counts the rows before reading any and reads only its first screen; once the result
 // has become short it is read whole again, and the next dataset of the text reads it at once.
