@@ -7,6 +7,7 @@
 #include "sqlvalue.h"
 #include "tablechanges.h"
 
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -96,9 +97,22 @@ QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type)
 
 namespace {
 
+// The same for a text or a blob kept as SQLite gave it, of `size` bytes at `offset` in `text`.
+QVariant fromKeptText(qint64 offset, int sqlType, int size, const char *text, FieldType type)
+{
+    const char *start = text + offset;
+    if (sqlType == SQLITE_BLOB)
+        return fromStorage(QVariant(QByteArray(start, size)), type);
+    if (type == FieldType::DateTime)
+        return SqlValue::dateFromUtf8(start, size);
+    QString value = QString::fromUtf8(start, size);
+    return type == FieldType::Boolean ? fromStorage(QVariant(value), type) : QVariant(value);
+}
+
 // The same for a value kept as SQLite gave it: `number` holds an integer, a double's bits or
-// the offset of a text or blob of `size` bytes in `text`.
-QVariant fromKept(qint64 number, int sqlType, int size, const char *text, FieldType type)
+// the offset of a text or blob of `size` bytes in `text`. Numbers and nulls are made in place.
+[[gnu::always_inline]] inline QVariant fromKept(qint64 number, int sqlType, int size,
+                                              const char *text, FieldType type)
 {
     switch (sqlType) {
     case SQLITE_INTEGER:
@@ -110,15 +124,9 @@ QVariant fromKept(qint64 number, int sqlType, int size, const char *text, FieldT
         std::memcpy(&value, &number, sizeof value);
         return type == FieldType::Boolean ? fromStorage(QVariant(value), type) : QVariant(value);
     }
-    case SQLITE_TEXT: {
-        const char *start = text + number;
-        if (type == FieldType::DateTime)
-            return SqlValue::dateFromUtf8(start, size);
-        QString value = QString::fromUtf8(start, size);
-        return type == FieldType::Boolean ? fromStorage(QVariant(value), type) : QVariant(value);
-    }
+    case SQLITE_TEXT:
     case SQLITE_BLOB:
-        return fromStorage(QVariant(QByteArray(text + number, size)), type);
+        return fromKeptText(number, sqlType, size, text, type);
     default:
         return type == FieldType::Boolean ? QVariant(false) : QVariant();
     }
@@ -679,15 +687,45 @@ void Dataset::requireEditing(const Field &field) const
                                 .arg(field.name()));
 }
 
+// The value of field `fieldIndex` (of `type`) of a current row read a cell at a time: a number
+// or a null made as it is read, a text or a blob made once.
+QVariant Dataset::currentCell(int fieldIndex, FieldType type) const
+{
+    if (fieldIndex < 0 || fieldIndex >= m_currentColumns)
+        return {};
+    const RawCell &cell = m_currentCells[fieldIndex];
+    if (cell.type != SQLITE_TEXT && cell.type != SQLITE_BLOB)
+        return fromKept(cell.number, cell.type, cell.size, m_currentText, type);
+    return madeCell(fieldIndex, type);
+}
+
+// The text or blob of cell `fieldIndex` of a current row read a cell at a time, made once.
+QVariant Dataset::madeCell(int fieldIndex, FieldType type) const
+{
+    QVariant &made = m_madeCells[size_t(fieldIndex)];
+    quint64 &madeAt = m_cellMadeAt[size_t(fieldIndex)];
+    if (madeAt != m_cellRow) {
+        const RawCell &cell = m_currentCells[fieldIndex];
+        made = fromKeptText(cell.number, cell.type, cell.size, m_currentText, type);
+        madeAt = m_cellRow;
+    }
+    return made;
+}
+
+QVariant Dataset::currentCell(int fieldIndex) const
+{
+    return fieldIndex < 0 || fieldIndex >= m_currentColumns
+        ? QVariant() : currentCell(fieldIndex, m_fields[size_t(fieldIndex)]->type());
+}
+
+// The value of `field` in the row fields read from, but for a query's current row read a cell
+// at a time (m_currentCells: Field::value reads it by currentCell).
 QVariant Dataset::readValue(const Field &field) const
 {
     if (!m_inCalc)
         requireActive();
-    if (m_currentPending && m_active == &m_buffer) {
-        if (m_currentCells)
-            return currentCell(field.m_index);
+    if (m_currentPending && m_active == &m_buffer)
         ensureCurrent();
-    }
     if (field.m_index < 0 || field.m_index >= m_active->size())
         return {};
     if (m_inCalc && field.m_index < m_dataFieldCount) {
@@ -1160,23 +1198,38 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
     m_block.state[slot] = SlotRaw;
 }
 
-// Keeps `count` values of the statement's current row from `firstColumn` on in `cells` as
-// SQLite gives them, their texts and blobs appended to `text`.
-void Dataset::keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
-                        QByteArray &text)
+// Where the texts and blobs of kept cells go, one after another: `bytes` grown ahead of them
+// (its bytes past `used` are room), cut to what they hold by done().
+struct Dataset::TextSink
 {
-    RawCell *first = cells;
-    RawCell *cell = first;
-    // The texts are copied after the row's values are taken, into the buffer grown once.
-    constexpr int Kept = 64;
-    const char *texts[Kept];
-    qsizetype textBytes = 0;
-    bool allKept = true;
-    for (int i = 0; i < count; ++i, ++cell) {
+    QByteArray &bytes;
+    qsizetype used;
+
+    explicit TextSink(QByteArray &into) : bytes(into), used(into.size()) {}
+    // Room for `size` bytes at offset `used`.
+    char *take(qsizetype size)
+    {
+        if (bytes.size() - used < size) {
+            bytes.resize(used);
+            bytes.reserve(2 * (used + size) + 256);
+            bytes.resize(bytes.capacity());
+        }
+        return bytes.data() + used;
+    }
+    void done() { bytes.resize(used); }
+};
+
+// Keeps `count` values of the statement's current row from `firstColumn` on in `cells` as
+// SQLite gives them, their texts and blobs written to `text`.
+void Dataset::keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
+                        TextSink &text)
+{
+    const RawCell *const end = cells + count;
+    for (RawCell *cell = cells; cell != end; ++cell) {
         // Taken once and read without the connection's lock (one thread steps the statement).
-        sqlite3_value *stored = sqlite3_column_value(statement, firstColumn + i);
-        cell->type = sqlite3_value_type(stored);
-        switch (cell->type) {
+        sqlite3_value *stored = sqlite3_column_value(statement, firstColumn++);
+        cell->size = 0;
+        switch (cell->type = sqlite3_value_type(stored)) {
         case SQLITE_INTEGER:
             cell->number = sqlite3_value_int64(stored);
             break;
@@ -1190,59 +1243,41 @@ void Dataset::keepCells(sqlite3_stmt *statement, int firstColumn, int count, Raw
             const char *data = cell->type == SQLITE_TEXT
                 ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
                 : static_cast<const char *>(sqlite3_value_blob(stored));
-            cell->size = sqlite3_value_bytes(stored);
-            if (i < Kept) {
-                texts[i] = data;
-                textBytes += cell->size;
+            const int size = sqlite3_value_bytes(stored);
+            char *to = text.take(size);
+            if (size >= 8 && size <= 16) {
+                // Dates and short names: two overlapping words, no call for a few bytes.
+                quint64 head = 0;
+                quint64 tail = 0;
+                std::memcpy(&head, data, 8);
+                std::memcpy(&tail, data + size - 8, 8);
+                std::memcpy(to, &head, 8);
+                std::memcpy(to + size - 8, &tail, 8);
+            } else if (size < 8) {
+                for (int k = 0; k < size; ++k)
+                    to[k] = data[k];
             } else {
-                allKept = false;
+                std::memcpy(to, data, size_t(size));
             }
+            cell->size = size;
+            cell->number = text.used;
+            text.used += size;
             break;
         }
         default:
+            cell->number = 0;
             break;
         }
     }
-    qsizetype at = text.size();
-    if (text.capacity() < at + textBytes)
-        text.reserve(2 * (at + textBytes));
-    text.resize(at + textBytes);
-    char *buffer = text.data();
-    cell = first;
-    for (int i = 0; i < count && i < Kept; ++i, ++cell) {
-        if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
-            continue;
-        cell->number = at;
-        const char *data = texts[i];
-        char *to = buffer + at;
-        if (cell->size >= 8 && cell->size <= 16) {
-            // Dates and times: two overlapping words, no call for a few bytes.
-            quint64 head = 0;
-            quint64 tail = 0;
-            std::memcpy(&head, data, 8);
-            std::memcpy(&tail, data + cell->size - 8, 8);
-            std::memcpy(to, &head, 8);
-            std::memcpy(to + cell->size - 8, &tail, 8);
-        } else if (cell->size < 8) {
-            for (int k = 0; k < cell->size; ++k)
-                to[k] = data[k];
-        } else {
-            std::memcpy(to, data, size_t(cell->size));
-        }
-        at += cell->size;
-    }
-    if (!allKept) {   // more columns than kept pointers: the rest one by one
-        for (int i = Kept; i < count; ++i, ++cell) {
-            if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
-                continue;
-            sqlite3_value *stored = sqlite3_column_value(statement, firstColumn + i);
-            const char *data = cell->type == SQLITE_TEXT
-                ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
-                : static_cast<const char *>(sqlite3_value_blob(stored));
-            cell->number = text.size();
-            text.append(data, cell->size);
-        }
-    }
+}
+
+// The same for one row, its texts appended to `text`.
+void Dataset::keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
+                        QByteArray &text)
+{
+    TextSink sink(text);
+    keepCells(statement, firstColumn, count, cells, sink);
+    sink.done();
 }
 
 // The order of a sorted query that was told the fields that tell its rows apart: its sort
@@ -1414,24 +1449,6 @@ Dataset::RawRow Dataset::rawQueryRow(qint64 index)
     return {page->cellsOf(index), page->text.constData(), page->columns};
 }
 
-// The value of field `fieldIndex` of a current row read a cell at a time, made once.
-QVariant Dataset::currentCell(int fieldIndex) const
-{
-    if (fieldIndex < 0 || fieldIndex >= m_buffer.size())
-        return {};
-    auto *self = const_cast<Dataset *>(this);
-    char &read = self->m_cellsRead[size_t(fieldIndex)];
-    if (read)
-        return m_buffer.at(fieldIndex);
-    read = 1;
-    QVariant &value = self->m_buffer[fieldIndex];
-    if (fieldIndex >= m_currentColumns)
-        return value = QVariant();
-    const RawCell *cell = m_currentCells + fieldIndex;
-    return value = fromKept(cell->number, cell->type, cell->size, m_currentText,
-                            m_fields[size_t(fieldIndex)]->type());
-}
-
 // Makes a current row read a cell at a time field values whole, before the cells are let go.
 void Dataset::settleCurrent()
 {
@@ -1544,8 +1561,10 @@ void Dataset::readPage(qint64 index)
     page.reversed = reversed;
     page.cells = std::move(m_spareCells);
     page.text = std::move(m_spareText);
-    if (page.cells.size() < size_t(rows) * size_t(columns))
+    if (page.cells.size() < size_t(rows) * size_t(columns)) {
+        page.cells.clear();   // (nothing to move)
         page.cells.resize(size_t(rows) * size_t(columns));
+    }
     // About as much text as the page read last held for as many rows.
     if (!m_pages.empty() && m_pages.back().count > 0)
         page.text.reserve(qsizetype(m_pages.back().text.size() / m_pages.back().count * rows
@@ -1557,6 +1576,7 @@ void Dataset::readPage(qint64 index)
         return values;
     };
     qint64 n = 0;
+    TextSink text(page.text);
     for (; n < rows && statement.next(); ++n) {
         if (!m_pageTerms.empty() && (n == 0 || n == rows - 1)) {
             // The first and the last row of the page, as stored: the pages beside it start there.
@@ -1566,8 +1586,9 @@ void Dataset::readPage(qint64 index)
             if (n == rows - 1)
                 (reversed ? page.firstKey : page.lastKey) = values;
         }
-        keepCells(raw, 0, columns, page.cells.data() + size_t(n) * size_t(columns), page.text);
+        keepCells(raw, 0, columns, page.cells.data() + size_t(n) * size_t(columns), text);
     }
+    text.done();
     page.count = n;
     if (m_pageCheck && !m_pageCheck()) {
         m_pagesRefused = true;
@@ -2183,10 +2204,12 @@ void Dataset::loadCurrent()
             m_buffer = queryRow(index);
             return;
         }
-        const int width = int(m_fields.size());
-        if (m_buffer.size() != width)
-            m_buffer.resize(width);
-        m_cellsRead.assign(size_t(width), 0);
+        const size_t width = m_fields.size();
+        if (m_madeCells.size() != width) {
+            m_madeCells.assign(width, QVariant());
+            m_cellMadeAt.assign(width, 0);
+        }
+        ++m_cellRow;   // no cell of this row made yet
         m_currentCells = raw.cells;
         m_currentText = raw.text;
         m_currentColumns = raw.columns;
@@ -2254,8 +2277,13 @@ void Dataset::ensureCurrent() const
         return;
     auto *self = const_cast<Dataset *>(this);
     if (m_currentCells) {
-        for (int i = 0; i < m_buffer.size(); ++i)
-            currentCell(i);
+        const int width = int(m_fields.size());
+        self->m_buffer.resize(width);
+        for (int i = 0; i < width; ++i) {
+            const bool made = i < m_currentColumns && size_t(i) < m_cellMadeAt.size()
+                && m_cellMadeAt[size_t(i)] == m_cellRow;
+            self->m_buffer[i] = made ? std::move(m_madeCells[size_t(i)]) : currentCell(i);
+        }
         self->m_currentCells = nullptr;
         self->m_currentPending = false;
         return;
@@ -2505,13 +2533,26 @@ void Dataset::reread()
 
 // ---------------------------------------------------------------- moving
 
+void Dataset::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Dataset::currentRowChanged))
+        ++m_rowFollowers;
+}
+
+void Dataset::disconnectNotify(const QMetaMethod &signal)
+{
+    // (Not told of every connection that goes: the count stays on the safe side.)
+    if (signal == QMetaMethod::fromSignal(&Dataset::currentRowChanged) && m_rowFollowers > 0)
+        --m_rowFollowers;
+}
+
 void Dataset::moveTo(int position, bool fireScroll)
 {
     if (fireScroll)
         fire(beforeScroll);
     m_position = position;
     loadCurrent();
-    if (!m_disableCount)
+    if (!m_disableCount && m_rowFollowers > 0)
         emit currentRowChanged(m_position);
     notifyDetails();
     if (fireScroll)

@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -310,6 +312,12 @@ signals:
     void rowsAppended(int first, int count);
     void rowRemoved(int row);
 
+protected:
+    // Count the connections to currentRowChanged: a routine walking rows that nothing follows
+    // does not signal each move.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Field;
     friend class Connection;
@@ -353,6 +361,9 @@ private:
     std::vector<int> blockColumns(bool forView) const;
     void storeRow(sqlite3_stmt *statement, size_t slot);
     struct RawCell;
+    struct TextSink;
+    static void keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
+                          TextSink &text);
     static void keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
                           QByteArray &text);
     struct QueryPage;
@@ -366,6 +377,8 @@ private:
     };
     RawRow rawQueryRow(qint64 index);
     QVariant currentCell(int fieldIndex) const;
+    QVariant currentCell(int fieldIndex, FieldType type) const;
+    QVariant madeCell(int fieldIndex, FieldType type) const;
     void settleCurrent();
     void clearQueryRows();
     void convertQueryRows();
@@ -474,12 +487,35 @@ private:
     std::vector<RowValues> m_queryRows;      // queries: every row (a short result)
     // A value kept as SQLite gave it (rows read by the thousand are kept so and made field
     // values when used).
+    // (Made without values where every one is written next: a page's cells; zeros in a
+    // vector's new elements otherwise.)
     struct RawCell
     {
-        qint64 number = 0;                  // integer, double's bits, or offset into text
-        int type = 0;                       // SQLite's type of the value
-        int size = 0;                       // bytes of a text or blob
+        qint64 number;                      // integer, double's bits, or offset into text
+        int type;                           // SQLite's type of the value
+        int size;                           // bytes of a text or blob
     };
+    // A vector whose new elements are left as made by default (for RawCell: unwritten), for
+    // cells written whole as soon as they are made.
+    template <class T>
+    struct UnfilledAllocator : std::allocator<T>
+    {
+        using value_type = T;
+        UnfilledAllocator() = default;
+        template <class U>
+        UnfilledAllocator(const UnfilledAllocator<U> &) noexcept {}
+        template <class U>
+        void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>)
+        {
+            ::new (static_cast<void *>(at)) U;
+        }
+        template <class U, class... Args>
+        void construct(U *at, Args &&...args)
+        {
+            ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    using PageCells = std::vector<RawCell, UnfilledAllocator<RawCell>>;
     // Queries with a long result: the rows are read a page at a time from the query in its
     // order (m_pageSql), the pages read last kept; a walk reads longer pages as it goes on.
     // A page keeps its values as SQLite gave them; a row is made field values when it is used
@@ -490,7 +526,7 @@ private:
         qint64 count = 0;                   // rows held
         int columns = 0;                    // cells a row
         bool reversed = false;              // read backwards: its last row first
-        std::vector<RawCell> cells;
+        PageCells cells;
         QByteArray text;                    // texts and blobs of the cells
         std::vector<RowValues> rows;        // by row, once used whole (empty until then)
         // Keyset paging: the stored values of the order columns of the first and last row.
@@ -525,7 +561,7 @@ private:
     std::vector<QueryPage> m_pages;
     // The buffers of the last page let go, lent to the next page read (a walk reads pages of
     // the same length one after another).
-    std::vector<RawCell> m_spareCells;
+    PageCells m_spareCells;
     QByteArray m_spareText;
     qint64 m_lastPageEnd = -1;
     int m_pageRows = 0;
@@ -603,16 +639,21 @@ private:
     const RowValues *m_active = &m_buffer;   // the row fields read from
     // The current row of a query without lookup or calculated fields is made field values a
     // cell at a time, as its fields are read: while m_currentCells is set (with
-    // m_currentPending), m_buffer holds the cells m_cellsRead marks. The cells are those of a
-    // page or of a short result, settled (made values whole) before those are let go.
+    // m_currentPending), a number or a null is made each time it is read (no dearer than a
+    // copy), a text or a blob once, kept in m_madeCells while m_cellMadeAt holds the current
+    // m_cellRow. m_buffer is made of them whole when the row is settled. The cells are those of
+    // a page or of a short result, settled before those are let go.
     const RawCell *m_currentCells = nullptr;
     const char *m_currentText = nullptr;
     int m_currentColumns = 0;
-    std::vector<char> m_cellsRead;
+    mutable std::vector<QVariant> m_madeCells;
+    mutable std::vector<quint64> m_cellMadeAt;
+    quint64 m_cellRow = 0;
     bool m_modified = false;
     bool m_inCalc = false;
     int m_insertPosition = -1;
     int m_disableCount = 0;
+    int m_rowFollowers = 0;                  // connections to currentRowChanged (at least)
 
     bool m_holdEdits = false;
     bool m_forceHold = false;                // posting the pending row of an apply

@@ -46,7 +46,11 @@ Field::Field(Dataset &dataset, const QString &name, FieldType type, FieldKind ki
 
 QVariant Field::value() const
 {
-    return m_dataset.readValue(*this);
+    // A query's current row read a cell at a time, while the dataset is open.
+    const Dataset &dataset = m_dataset;
+    if (dataset.m_currentCells && dataset.m_active == &dataset.m_buffer)
+        return dataset.currentCell(m_index, m_type);
+    return dataset.readValue(*this);
 }
 
 bool Field::isNull() const
