@@ -2,6 +2,7 @@
 
 #include "core/accountsections.h"
 #include "core/tdatamodule1.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/likepattern.h"
@@ -139,7 +140,7 @@ AccountsList::Totals AccountsList::totals(bool accountCurrency) const
 
 QString AccountsList::exportSql(Platform::Params &params) const
 {
-    params.set(s("today"), QDate::currentDate());
+    params.set(s("today"), Platform::Clock::today());
     return s("SELECT Facmast.MS_NUM AS 'رقم الحساب', Facmast.MS_DESC AS 'اسم الحساب', "
              "Facmast.MS_BBAL AS 'رصيد إفتتاحي ع م', Facmast.MS_LBAL AS 'رصيد نهائي ع م', "
              "CurTypes.Cur_Short AS 'العملة', Facmast.MS_BBAL2 AS 'رصيد إفتتاحي ع أ', "

@@ -8,6 +8,7 @@
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
 
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/likepattern.h"
@@ -123,7 +124,7 @@ Platform::Params ChequeRegister::params(const ChequeFilter &filter) const
     p.set(s("cr1"), filter.currencyCode);
     p.set(s("cr9"), filter.currency == F::Currency::ForeignOnly ? 2
                     : filter.currency == F::Currency::One     ? 3 : 9);
-    const QDate from = filter.from.isValid() ? filter.from : QDate::currentDate();
+    const QDate from = filter.from.isValid() ? filter.from : Platform::Clock::today();
     const QDate to = filter.to.isValid() ? filter.to : from;
     const struct { const char *low; const char *high; const char *onOff; F::DateKind kind; }
         dates[] = {{"dt1", "dt2", "dt9", F::DateKind::Issue},

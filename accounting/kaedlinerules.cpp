@@ -7,6 +7,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 
+#include "platform/clock.h"
 #include "platform/dataset.h"
 
 #include <QDate>
@@ -152,7 +153,7 @@ LineExit KaedLineRules::leave(const QString &fieldName)
             QDate date = m_dataModule.AcDaly.isActive()
                 ? m_dataModule.AcDaly.field(s("Dl_Date")).asDate() : QDate();
             if (!date.isValid())
-                date = QDate::currentDate();
+                date = Platform::Clock::today();
             const double rate = Core::GetCurrencyRate(currency, date);
             if (rate > 0)
                 set("AcCurPrc", rate);

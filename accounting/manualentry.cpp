@@ -7,6 +7,7 @@
 #include "core/journalwriter.h"
 #include "core/storableamount.h"
 
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
@@ -83,13 +84,13 @@ void ManualEntry::fillNewHeader()
     Platform::Connection &db = m_dataModule.connection();
     Platform::Dataset &header = m_dataModule.AcDaly;
     loadOptions();
-    QDate date = QDate::currentDate();
+    QDate date = Platform::Clock::today();
     if (!m_dataModule.CurDate) {
         const QVariant latest = db.scalar(s("Select max(Dl_date) AS MxDate From ACDaly"));
         if (!latest.isNull())
             date = Platform::Field::convert(latest, Platform::FieldType::DateTime).toDate();
         if (!date.isValid())
-            date = QDate::currentDate();
+            date = Platform::Clock::today();
     }
     header.field(s("Dl_Date")).setValue(date);
     const bool numbered = db.scalar(s("SELECT SerNoMaxNext FROM Counters WHERE Counter_No = :type"),

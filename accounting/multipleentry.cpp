@@ -9,6 +9,7 @@
 #include "core/journalwriter.h"
 #include "core/tdatamodule1.h"
 
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
@@ -125,7 +126,7 @@ void MultipleEntry::fillNewDocument()
         if (document.field(s(name)).isNull())
             document.field(s(name)).setValue(value);
     };
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::Clock::now();
     fill("Bl_type", DocumentType);
     fill("Bl_Time", now.time());
     fill("Bl_user", m_dataModule.CurUserCode);

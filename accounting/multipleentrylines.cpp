@@ -6,6 +6,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 
+#include "platform/clock.h"
 #include "platform/dataset.h"
 
 #include <cmath>
@@ -123,7 +124,7 @@ LineExit MultipleEntryLines::leave(const QString &fieldName)
                                         {{s("document"), dm.fbills.field(s("Bl_SerNo")).value()}})
                                 .isValid();
     if (firstLine && field("Be_date").isNull()) {
-        m_rememberedDate = QDate::currentDate();
+        m_rememberedDate = Platform::Clock::today();
         set("Be_date", m_rememberedDate);
     }
     if (leavingAccount && field("Be_date").isNull() && m_rememberedDate.isValid())

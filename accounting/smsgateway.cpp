@@ -2,6 +2,7 @@
 
 #include "core/smsaccount.h"
 #include "core/tdatamodule1.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/rounding.h"
@@ -311,7 +312,7 @@ void SmsBatch::archive(const Recipient &recipient, const QString &text, int code
         db.execute(s("INSERT INTO SmsMessage (SmMessage) VALUES (:t)"), {{s("t"), text}});
         m_message = db.lastInsertId();
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::Clock::now();
     db.execute(s("INSERT INTO SmArchv (SmSerNo, SmMsNum, SmDate, SmTime, SmsCase) "
                  "VALUES (:m, :a, :d, :t, :c)"),
                {{s("m"), m_message}, {s("a"), recipient.account}, {s("d"), now.date()},

@@ -6,6 +6,7 @@
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
@@ -99,8 +100,8 @@ void TBankExpBalF::buildControls()
     auto *periodGrid = new QGridLayout(period);
     DtFrom = named(new Platform::DataDatePicker(period), "DtFrom");
     DtTo = named(new Platform::DataDatePicker(period), "DtTo");
-    DtFrom->setDateValue(QDate::currentDate());
-    DtTo->setDateValue(QDate::currentDate());
+    DtFrom->setDateValue(Platform::Clock::today());
+    DtTo->setDateValue(Platform::Clock::today());
     BOk = addButton("BOk", "موافق", "موافق لتنفيذ التقرير");
     periodGrid->addWidget(new QLabel(s("من"), period), 0, 0);
     periodGrid->addWidget(DtFrom, 0, 1);

@@ -12,6 +12,7 @@
 
 #include "admin/menuwindows.h"
 
+#include "platform/clock.h"
 #include "platform/checkednumber.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
@@ -76,7 +77,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
 {
     auto *date = new Platform::DataDatePicker(parent);
     date->setObjectName(QString::fromLatin1(name));
-    date->setDate(QDate::currentDate());
+    date->setDate(Platform::Clock::today());
     return date;
 }
 
@@ -573,7 +574,7 @@ void TCheckListf::startOperation(int operation)
         account = QString::number(m_list->field(s("Bl_acno")).asFloat(), 'f', 0);
     } else if (operation == Core::ChequeEndorse) {
         title = "تجيير";
-        date = QDate::currentDate();
+        date = Platform::Clock::today();
     } else if (operation == Core::ChequeSettle) {
         title = "تسديد";
         account = s("0");
@@ -582,7 +583,7 @@ void TCheckListf::startOperation(int operation)
     Label1->setText(instalments ? s("رقم ح/التسديد") : s("رقم ح/البنك"));
     Edit8->setText(account);
     Edit9->clear();
-    DTPSarf->setDate(date.isValid() ? date : QDate::currentDate());
+    DTPSarf->setDate(date.isValid() ? date : Platform::Clock::today());
     const bool settle = operation == Core::ChequeSettle;
     for (QWidget *widget : {static_cast<QWidget *>(Edit8), static_cast<QWidget *>(Edit9),
                             static_cast<QWidget *>(Label1)})

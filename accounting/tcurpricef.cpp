@@ -10,6 +10,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -404,9 +405,9 @@ void TCurpricef::currencyListLeft()
         DBEdit1->setFocus();
         return;
     }
-    DBDateTimePicker1->setDateValue(QDate::currentDate());
+    DBDateTimePicker1->setDateValue(Platform::Clock::today());
     if (prices().isEditing())
-        prices().field(QStringLiteral("Cur_Date")).setValue(QDate::currentDate());
+        prices().field(QStringLiteral("Cur_Date")).setValue(Platform::Clock::today());
 }
 
 void TCurpricef::priceLeft()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/widgets/formwindow.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ class QPushButton;
 // The window is created once and kept (instance()); the program reaches it through
 // Core::ratePrompt(), which GetCurrencyRate asks:
 //
-//     const std::optional<double> rate = TGetCurPricef::instance()->ask(2, QDate::currentDate());
+//     const std::optional<double> rate = TGetCurPricef::instance()->ask(2, Platform::Clock::today());
 class TGetCurPricef : public Platform::FormWindow
 {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 
+#include "platform/clock.h"
 #include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
@@ -561,7 +562,7 @@ std::optional<Platform::ColumnExit> VoucherFrame::chequeColumnLeft(const QString
     if (line.field(s("Ch_Num")).asFloat() > 0 && line.field(s("Ch_EsDate")).isNull()) {
         if (!line.isEditing())
             line.edit();
-        line.field(s("Ch_EsDate")).setValue(QDate::currentDate());
+        line.field(s("Ch_EsDate")).setValue(Platform::Clock::today());
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QDate>
 #include <QString>
 
@@ -63,7 +65,7 @@ public:
     // posts the row with GPaht and GDrive of `driveLetter`. When the users database refuses,
     // the file is removed again. Throws DatabaseError.
     void createCompany(Platform::Dataset &groups, const QString &driveLetter,
-                       const QString &creatorCode, const QDate &today = QDate::currentDate());
+                       const QString &creatorCode, const QDate &today = Platform::Clock::today());
 
     // Deletes the current company of `groups`: its file in the data folder of its own drive
     // (a connection of this program holding it is moved off it first), then its row and every

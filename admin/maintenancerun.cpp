@@ -4,6 +4,7 @@
 
 #include "core/datasettransaction.h"
 #include "core/tdatamodule1.h"
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -69,7 +70,7 @@ QString MaintenanceBackupPath()
 {
     const QFileInfo file(module().connection().path());
     const QString name = file.completeBaseName();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stamp = Platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     return QDir::cleanPath(Platform::Paths::backupRoot() + QLatin1Char('/') + name
                            + QStringLiteral("/maintenance/") + name + QLatin1Char('-') + stamp
                            + QLatin1Char('.') + file.suffix());

@@ -4,6 +4,7 @@
 #include "folderpane.h"
 
 #include "core/tdatamodule1.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
@@ -111,7 +112,7 @@ TCopyDataF::TCopyDataF(const QString &dataFolder, const QString &otherFolder, QW
             return std::nullopt;
         return name;
     };
-    today = [] { return QDate::currentDate(); };
+    today = [] { return Platform::Clock::today(); };
     resize(1100, 640);
 }
 

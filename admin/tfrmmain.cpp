@@ -5,6 +5,7 @@
 
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
@@ -220,7 +221,7 @@ void TFrmMain::createMenus()
     item(print, "PrintDay", "طباعة مذكرات يوم", [this] { printDay(); });
     item(print, "PrintPeriod", "طباعة مذكرات مدة معينة", [this] { printPeriod(); });
     item(print, "PrintCalendar", "طباعة الرزنامة السنوية",
-         [this] { printYearCalendar(QDate::currentDate().year()); });
+         [this] { printYearCalendar(Platform::Clock::today().year()); });
 }
 
 void TFrmMain::showEvent(QShowEvent *event)
@@ -228,7 +229,7 @@ void TFrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     cxScheduler1->setViewMode(cxScheduler1->viewMode(), today);
     cxScheduler1->scrollToWorkStart();
     if (FrmMsg)
@@ -272,9 +273,9 @@ void TFrmMain::switchView(ViewMode mode)
     if (cxScheduler1->viewMode() != ViewMode::Week || !m_rememberedDay.isValid())
         m_rememberedDay = cxScheduler1->selectedDate();
     if (!m_rememberedDay.isValid())
-        m_rememberedDay = QDate::currentDate();
+        m_rememberedDay = Platform::Clock::today();
     // The working week is always the one of today.
-    cxScheduler1->setViewMode(mode, mode == ViewMode::WorkWeek ? QDate::currentDate()
+    cxScheduler1->setViewMode(mode, mode == ViewMode::WorkWeek ? Platform::Clock::today()
                                                                : m_rememberedDay);
 }
 
@@ -390,7 +391,7 @@ void TFrmMain::showTodaysNotes()
 {
     Timer1.stop();
     try {
-        const QDate today = QDate::currentDate();
+        const QDate today = Platform::Clock::today();
         const QList<Platform::Occurrence> notes =
             Admin::TaskNotebook::notesOfPeriod(m_storage, today, today);
         if (!notes.isEmpty())
@@ -429,7 +430,7 @@ void checkTaskReminders()
         Dm1F->ConnectNotebookDb();
         Platform::SchedulerStorage storage(Dm1F->DBConn,
                                            QString::fromLatin1(TaskNotebook::TableName));
-        const QDate today = QDate::currentDate();
+        const QDate today = Platform::Clock::today();
         if (!TaskNotebook::notesOfPeriod(storage, today, today).isEmpty())
             openTaskNotebook();
     } catch (const Platform::AppError &error) {

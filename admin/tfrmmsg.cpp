@@ -1,5 +1,6 @@
 #include "tfrmmsg.h"
 
+#include "platform/clock.h"
 #include "platform/widgets/datadatepicker.h"
 
 #include <QDateEdit>
@@ -76,7 +77,7 @@ void TFrmMsg::showPanel(int panel)
 
 void TFrmMsg::showEvent(QShowEvent *event)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     for (QDateEdit *box : {DateTimePicker1, DateTimePicker2, DateTimePicker3})
         box->setDate(today);
     QDialog::showEvent(event);

@@ -11,6 +11,8 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 
+#include "platform/clock.h"
+#include "platform/widgets/clockpanels.h"
 #include "platform/errors.h"
 #include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
@@ -70,19 +72,6 @@ protected:
             onRightClick(event->globalPosition().toPoint());
     }
 };
-
-// Weekday names of the status bar, Sunday first.
-QString weekdayName(const QDate &date)
-{
-    static const char *const names[] = {"الاحد", "الاثنين", "الثلاثاء", "الاربعاء",
-                                        "الخميس", "الجمعة", "السبت"};
-    return s(names[date.dayOfWeek() % 7]);   // Qt counts Monday 1 .. Sunday 7
-}
-
-QString nowText()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss"));
-}
 
 QStyle::StandardPixmap pictureOf(const QString &button)
 {
@@ -277,12 +266,8 @@ void TMenuForm::buildStatusBar()
         bar->addWidget(label, stretch);
         return label;
     };
-    m_clockPanel = panel(130, 0);
-    m_clockPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Wide enough for the date and time in the window's font.
-    m_clockPanel->setFixedWidth(qMax(130, m_clockPanel->fontMetrics().horizontalAdvance(
-                                              QStringLiteral("00/00/0000  00:00:00")) + 16));
-    m_dayPanel = panel(50, 0);
+    // The date and time, then the weekday, each as wide as its widest text.
+    m_clockPanels = new Platform::ClockPanels(bar);
     m_userPanel = panel(170, 0);
     m_versionPanel = panel(0, 1);
 }
@@ -309,8 +294,7 @@ void TMenuForm::showEvent(QShowEvent *event)
         }
     }
     setWindowTitle(s("برنامج المحاسبة: [ ") + CurGroupName + s(" ]"));
-    m_dayPanel->setText(weekdayName(QDate::currentDate()));
-    m_clockPanel->setText(nowText());
+    m_clockPanels->refresh();
     m_versionPanel->setText(s("الدفاتر إصدار : ") + Core::programVersion());
     m_userPanel->setText(Dm1F ? Dm1F->CurUserName : QString());
     // The user works in the menu once the alerts have been seen.
@@ -468,7 +452,6 @@ void TMenuForm::centreStrip()
 
 void TMenuForm::tick()
 {
-    m_clockPanel->setText(nowText());
     m_userPanel->setText(Dm1F ? Dm1F->CurUserName : QString());
 }
 
@@ -545,7 +528,7 @@ void TMenuForm::closeCompany()
     const QString code = Dm1F->CurGroupCode.isEmpty() ? QFileInfo(companyFile).completeBaseName()
                                                       : Dm1F->CurGroupCode;
     const Admin::AutoBackup::Result result = Admin::AutoBackup::backupCompanyFile(
-        companyFile, code, DataModule1->BackUpDrive, QDate::currentDate());
+        companyFile, code, DataModule1->BackUpDrive, Platform::Clock::today());
     if (!result.ok)
         Platform::messages().critical(Admin::AutoBackup::failureMessage(result));
 }

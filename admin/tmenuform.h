@@ -7,6 +7,10 @@
 #include <QString>
 #include <QTimer>
 
+namespace Platform {
+class ClockPanels;
+}
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -77,8 +81,7 @@ private:
     QWidget *m_strip = nullptr;
     QWidget *m_background = nullptr;
     QLabel *m_folderLabel = nullptr;
-    QLabel *m_clockPanel = nullptr;
-    QLabel *m_dayPanel = nullptr;
+    Platform::ClockPanels *m_clockPanels = nullptr;
     QLabel *m_userPanel = nullptr;
     QLabel *m_versionPanel = nullptr;
     QTimer m_clock;

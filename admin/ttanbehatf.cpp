@@ -3,6 +3,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 
+#include "platform/clock.h"
 #include "platform/datasetmodel.h"
 #include "platform/displayformat.h"
 #include "platform/errors.h"
@@ -290,7 +291,7 @@ void TTanbehatF::daysChanged()
 void TTanbehatF::refresh(int page)
 {
     try {
-        const QDate today = QDate::currentDate();
+        const QDate today = Platform::Clock::today();
         switch (page) {
         case 0:
         case 1:

@@ -6,6 +6,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tpasswf.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -185,7 +186,7 @@ QString TUpgradDbF::dataFolder() const
 QString TUpgradDbF::backupFolderOfRun() const
 {
     return QDir(Platform::Paths::backupRoot())
-        .filePath(s("Upgrade/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        .filePath(s("Upgrade/") + Platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 void TUpgradDbF::showEvent(QShowEvent *event)

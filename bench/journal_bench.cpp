@@ -90,6 +90,7 @@
 #include "core/balances.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -383,8 +384,8 @@ struct BareEntry
     qint64 post(const Document &document, const std::vector<double> &accounts)
     {
         static const QByteArray date = "2026-06-01";
-        static const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
-        const QByteArray now = QDateTime::currentDateTime().toString(s("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        static const QByteArray today = Platform::Clock::today().toString(Qt::ISODate).toUtf8();
+        const QByteArray now = Platform::Clock::now().toString(s("yyyy-MM-dd HH:mm:ss")).toUtf8();
         run(begin);
         sqlite3_bind_text(header, 1, date.constData(), int(date.size()), SQLITE_STATIC);
         sqlite3_bind_double(header, 2, document.number);

@@ -3,6 +3,7 @@
 #include "businessrules_p.h"
 #include "datasettransaction.h"
 
+#include "platform/clock.h"
 #include "platform/datasetrow.h"
 #include "platform/rounding.h"
 #include "platform/sqlvalue.h"
@@ -1424,7 +1425,7 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
         + text(") FROM Facmast WHERE MS_NUM IN (") + list + text(")");
     static const QString presentAccounts = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (")
         + list + text(")");
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const bool keptList = !accounts.empty() && keepsBalancedList(db);
     QSet<double> absent;
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
@@ -1723,7 +1724,7 @@ bool JournalChange::Private::move(double account, const Watched &watched,
     update.bindAt(6, lastDate);
     update.bindAt(7, entry);
     update.bindAt(8, dm.CurUserCode);
-    update.bindAt(9, QDate::currentDate());
+    update.bindAt(9, Platform::Clock::today());
     update.bindAt(10, dm.LocalDecimals);
     update.bindAt(11, unitTolerance(dm.LocalDecimals));
     update.execute();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,7 +35,7 @@ QString referenceFile(const char *fileName);
 // file. The copy is written by SQLite from a read-only connection to the reference, consistent
 // even if the reference is open elsewhere; the reference file is never written, so the share
 // folder may be read-only.
-void createCompanyFile(const QString &path, const QDate &today = QDate::currentDate());
+void createCompanyFile(const QString &path, const QDate &today = Platform::Clock::today());
 
 // The item group a company given the ready chart starts with: a group item shown in the menu
 // of the point of sale and the restaurant, which the items put under it (M_FLW) appear in.

@@ -2,6 +2,7 @@
 
 #include "businessrules_p.h"
 
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/sqlvalue.h"
 #include "platform/typednumber.h"
@@ -98,7 +99,7 @@ QVariant dateOnly(const QVariant &value)
 QVariant counterDate(double lastNumber, const QVariant &lastDate)
 {
     if (lastNumber == 0 || lastDate.isNull() || !lastDate.isValid())
-        return QDate::currentDate();
+        return Platform::Clock::today();
     return dateOnly(lastDate);
 }
 
@@ -127,7 +128,7 @@ void SetNewDocNumber(int docType)
             const QVariant highest = poolMaximum("Bl_num", pool);
             number.setValue(highest.isValid() ? highest.toDouble() + 1 : 1.0);
             const QVariant latest = poolMaximum("Bl_date", pool);
-            date.setValue(latest.isValid() ? datePart(latest) : QDate::currentDate());
+            date.setValue(latest.isValid() ? datePart(latest) : Platform::Clock::today());
         }
     } else {
         number.setValue(lastNumber + 1);
@@ -135,7 +136,7 @@ void SetNewDocNumber(int docType)
     }
     document.field(text("Bl_cur")).setValue(1);
     if (dm.CurDate)
-        date.setValue(QDate::currentDate());
+        date.setValue(Platform::Clock::today());
     proposals[&dm] = Proposal{!number.isNull(), docType, number.asFloat()};
 }
 
@@ -263,7 +264,7 @@ void CheckDocDate(const QDate &date)
     if (!date.isValid())
         return;
     const TDataModule1 &dm = module();
-    if (date > QDate::currentDate())
+    if (date > Platform::Clock::today())
         Platform::messages().showMessage(text("التاريخ أكبر من تاريخ اليوم"));
     if (dm.FiscalBegin.isValid() && date < dm.FiscalBegin)
         Platform::messages().showMessage(text("التاريخ أقل من تاريخ بدء السنة المالية"));
@@ -279,7 +280,7 @@ QString DateToMdyText(const QDate &date)
 
 QString TodayStamp()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return Platform::Clock::today().toString(QStringLiteral("yyyyMMdd"));
 }
 
 } // namespace Core

@@ -9,6 +9,7 @@
 #include "journalwriter.h"
 #include "postings.h"
 
+#include "platform/clock.h"
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
 
@@ -472,7 +473,7 @@ void TDataModule1::MakeKistSanad(int type, qint64 chequeSerial, double cashAccou
     fbills.append();
     SetNewDocNumber(DocType);
     fbills.field(text("Bl_date")).setValue(date);
-    fbills.field(text("Bl_Time")).setValue(QTime::currentTime());
+    fbills.field(text("Bl_Time")).setValue(Platform::Clock::timeNow());
     fbills.post();
     fbills.edit();
     fbills.field(text("Bl_acno")).setValue(read.value(0));

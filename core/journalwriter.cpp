@@ -5,6 +5,7 @@
 #include "currencyrates.h"
 #include "storableamount.h"
 
+#include "platform/clock.h"
 #include "platform/datasetrow.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -445,7 +446,7 @@ struct EntryBatch::Private
     TDataModule1 &dm;
     Platform::DatasetRow header;
     std::array<int, HeaderColumns.size()> columns{};
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = Platform::Clock::now();
     qint64 nextNumber = 0;
     qint64 lastSerial = 0;
     JournalChange change;   // the batch's entries and the accounts of their lines

@@ -2,6 +2,7 @@
 
 #include "businessrules_p.h"
 
+#include "platform/clock.h"
 #include "platform/typednumber.h"
 
 #include <QDate>
@@ -42,7 +43,7 @@ bool SetLinePriceListPrice(double account)
     const double item = line.field(text("Or_InvNum")).asFloat();
     // The customer's price list: the row in force on the document's date, the latest dated
     // on or before it (the last entered on the same date); a row dated later applies later.
-    QDate day = QDate::currentDate();
+    QDate day = Platform::Clock::today();
     if (dm.fbills.isActive() && !dm.fbills.isEmpty()) {
         const QVariant date = dm.fbills.field(text("Bl_date")).value();
         if (date.typeId() == QMetaType::QDateTime)

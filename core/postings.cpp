@@ -12,6 +12,7 @@
 #include "fixedaccounts.h"
 #include "journalwriter.h"
 
+#include "platform/clock.h"
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -933,7 +934,7 @@ void PostChequeEntry(qint64 chequeSerial, int operation, double account, const Q
         header.field(text("Dl_Bill")).setValue(read.value(6));
         header.field(text("Dl_ChckNo")).setValue(chequeSerial);
         header.field(text("Dl_Date")).setValue(date);
-        header.field(text("Dl_Time")).setValue(QDateTime(date, QTime::currentTime()));
+        header.field(text("Dl_Time")).setValue(QDateTime(date, Platform::Clock::timeNow()));
         header.field(text("Dl_Cur")).setValue(voucherCurrency);
         header.field(text("Dl_note2")).setValue(111 + operation);
         header.field(text("Dl_note1")).setValue(entryText.left(50));

@@ -8,6 +8,7 @@
 #include "lineprices.h"
 #include "storableamount.h"
 
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 #include "platform/sqlvalue.h"
@@ -76,7 +77,7 @@ void TDataModule1::fbillsNewRecord(Platform::Dataset &dataset)
     const int type = DocType;
     dataset.field(text("Bl_type")).setValue(type);
     dataset.field(text("Bl_cur")).setValue(1);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::Clock::now();
     dataset.field(text("Bl_Time")).setValue(now.time());
     dataset.field(text("CrDate")).setValue(now);
     dataset.field(text("Bl_user")).setValue(CurUserCode);
@@ -144,7 +145,7 @@ void TDataModule1::fbillsBeforePost(Platform::Dataset &dataset)
     const QString notes = dataset.field(text("Bl_note")).asString();
     if (!notes.isEmpty() && notes.trimmed() != notes)
         dataset.field(text("Bl_note")).setValue(notes.trimmed());
-    dataset.field(text("UpdDate")).setValue(QDateTime::currentDateTime());
+    dataset.field(text("UpdDate")).setValue(Platform::Clock::now());
     dataset.field(text("Bl_user2")).setValue(CurUserCode);
     // Totals, amounts and rates the books cannot hold refuse the document.
     Core::RequireStorableAmounts(dataset, LocalDecimals);

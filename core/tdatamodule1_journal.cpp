@@ -7,6 +7,7 @@
 #include "journalwriter.h"
 #include "storableamount.h"
 
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 
@@ -119,7 +120,7 @@ void TDataModule1::bindJournalFieldRules()
 
 void TDataModule1::AcDalyNewRecord(Platform::Dataset &dataset)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::Clock::now();
     dataset.field(text("CrDate")).setValue(now);
     dataset.field(text("Dl_Time")).setValue(now.time());
     dataset.field(text("Dl_User")).setValue(CurUserCode);
@@ -143,9 +144,9 @@ void TDataModule1::AcDalyBeforePost(Platform::Dataset &dataset)
         number.setValue(dataset.field(text("Dl_SerNo")).value());
     }
     if (dataset.field(text("Dl_Time")).isNull())
-        dataset.field(text("Dl_Time")).setValue(QTime::currentTime());
+        dataset.field(text("Dl_Time")).setValue(Platform::Clock::timeNow());
     dataset.field(text("Dl_User2")).setValue(CurUserCode);
-    dataset.field(text("UpdDate")).setValue(QDateTime::currentDateTime());
+    dataset.field(text("UpdDate")).setValue(Platform::Clock::now());
 }
 
 void TDataModule1::AcDalyBeforeDelete(Platform::Dataset &dataset)

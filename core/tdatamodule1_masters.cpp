@@ -11,6 +11,7 @@
 #include "recordnumbers.h"
 #include "substores.h"
 
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 #include "platform/sqlvalue.h"
@@ -57,10 +58,14 @@ QDate todayThisSecond()
 {
     thread_local QDate today;
     thread_local qint64 lookedUpAt = 0;
+    thread_local quint64 clockSetting = 0;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!today.isValid() || now < lookedUpAt || now - lookedUpAt >= 1000) {
-        today = QDate::currentDate();
+    const quint64 setting = Platform::Clock::generation();
+    if (!today.isValid() || now < lookedUpAt || now - lookedUpAt >= 1000
+        || setting != clockSetting) {
+        today = Platform::Clock::today();
         lookedUpAt = now;
+        clockSetting = setting;
     }
     return today;
 }
@@ -106,7 +111,7 @@ void TDataModule1::bindMasterFieldRules()
 
 void TDataModule1::facmastNewRecord(Platform::Dataset &dataset)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     dataset.field(text("MS_BDATE")).setValue(today);
     dataset.field(text("MS_LDATE")).setValue(today);
     dataset.field(text("Ms_Classif")).setValue(AcSearchClassif);
@@ -154,7 +159,7 @@ void TDataModule1::facmastCalcFields(Platform::Dataset &dataset)
                    value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
     const QDate last = dataset.field(text("MS_LDATE")).asDate();
     setIfDifferent(dataset.field(text("Days")),
-                   last.isValid() ? QVariant(last.daysTo(QDate::currentDate())) : QVariant());
+                   last.isValid() ? QVariant(last.daysTo(Platform::Clock::today())) : QVariant());
 }
 
 void TDataModule1::facmastAfterScroll(Platform::Dataset &dataset)
@@ -187,7 +192,7 @@ void TDataModule1::facmastAfterScroll(Platform::Dataset &dataset)
 
 void TDataModule1::finmastNewRecord(Platform::Dataset &dataset)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     dataset.field(text("M_bdate")).setValue(today);
     dataset.field(text("M_ldate")).setValue(today);
     dataset.field(text("M_type")).setValue(0);

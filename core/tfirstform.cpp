@@ -8,6 +8,7 @@
 
 #include "help/guideopener.h"
 
+#include "platform/clock.h"
 #include "platform/datasetmodel.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -267,7 +268,7 @@ void TFirstForm::resetSearchModes()
 
 void TFirstForm::showClock()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::Clock::now();
     StatusBar1[0]->setText(now.toString(QString::fromLatin1(Core::UserSession::ShortDateFormat)
                                         + QStringLiteral(" HH:mm:ss")));
     if (DataModule1) {
@@ -287,7 +288,7 @@ void TFirstForm::showEvent(QShowEvent *event)
 
 void TFirstForm::Timer1TimerTimer()
 {
-    clockTick(QDateTime::currentDateTime());
+    clockTick(Platform::Clock::now());
 }
 
 void TFirstForm::clockTick(const QDateTime &now)
@@ -303,7 +304,7 @@ void TFirstForm::clockTick(const QDateTime &now)
 
 void TFirstForm::checkReminders()
 {
-    checkRemindersAt(QDateTime::currentDateTime());
+    checkRemindersAt(Platform::Clock::now());
 }
 
 void TFirstForm::checkRemindersAt(const QDateTime &now)

@@ -1,5 +1,6 @@
 #include "tweekcal.h"
 
+#include "platform/clock.h"
 #include "platform/widgets/calendarlook.h"
 
 #include <QCalendarWidget>
@@ -33,7 +34,7 @@ TWeekCal::TWeekCal(QWidget *parent)
     // Arabic names whatever the system's language, the week from Saturday, Friday the rest day.
     Platform::applyCalendarLook(m_calendar);
     m_calendar->setMinimumSize(440, 270);
-    m_calendar->setSelectedDate(QDate::currentDate());
+    m_calendar->setSelectedDate(Platform::Clock::today());
     layout->addWidget(m_calendar);
 
     auto *keys = new QGridLayout;
@@ -115,7 +116,7 @@ void TWeekCal::nextMonth()
 
 void TWeekCal::showToday()
 {
-    setSelectedDate(QDate::currentDate());
+    setSelectedDate(Platform::Clock::today());
 }
 
 QLocale TWeekCal::calendarLocale()

@@ -6,6 +6,7 @@
 #include "core/tdm1f.h"
 #include "personnel/personnelrights.h"
 #include "personnel/tdm_workers.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
@@ -249,8 +250,8 @@ void bindEndOfServiceRules(TDM_WORKERS &workers)
                                          + v("WA_latam2") - deductions2));
     };
     rows.onNewRecord = [](Platform::Dataset &d) {
-        d.field(s("Wa_CrDate")).setValue(QDateTime::currentDateTime());
-        d.field(s("WA_DATE")).setValue(QDate::currentDate());
+        d.field(s("Wa_CrDate")).setValue(Platform::Clock::now());
+        d.field(s("WA_DATE")).setValue(Platform::Clock::today());
         d.field(s("Wa_Type")).setValue(int(SeparationReason::Resignation));
     };
     rows.beforePost = [&workers](Platform::Dataset &d) {
@@ -270,7 +271,7 @@ void bindEndOfServiceRules(TDM_WORKERS &workers)
             if (d.field(s(name)).isNull())
                 d.field(s(name)).setValue(0);
         d.field(s("USER_NO")).setValue(workers.dm1f().CurUserCode.toInt());
-        d.field(s("Wa_UpDate")).setValue(QDateTime::currentDateTime());
+        d.field(s("Wa_UpDate")).setValue(Platform::Clock::now());
     };
 }
 
@@ -293,7 +294,7 @@ bool takeSettlementEmployee(TDM_WORKERS &workers, qint64 employee)
         row.field(s("Wa_RATBMN")).setValue(worker.value(2));
         row.field(s("Wa_RATBDY")).setValue(worker.value(3));
         row.field(s("Wa_date_taean")).setValue(dateOf(worker.value(4)));
-        row.field(s("WA_DATE")).setValue(QDate::currentDate());
+        row.field(s("WA_DATE")).setValue(Platform::Clock::today());
     }
     return true;
 }

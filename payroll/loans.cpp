@@ -3,6 +3,7 @@
 #include "core/storableamount.h"
 #include "core/tdm1f.h"
 #include "personnel/tdm_workers.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -66,7 +67,7 @@ void rebalanceLoans(Platform::Connection &connection, const QList<qint64> &loans
                                        + s(", StillAm = COALESCE(QAmnt, 0) - ") + s(RepaidSql)
                                        + s(", LPayDate = ?1 WHERE QNum IN (")
                                        + places.join(s(", ")) + QLatin1Char(')'));
-        update.bindAt(1, QDate::currentDate());
+        update.bindAt(1, Platform::Clock::today());
         for (qsizetype i = 0; i < count; ++i)
             update.bindAt(int(i) + 2, loans.at(at + i));
         update.execute();
@@ -84,7 +85,7 @@ std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint6
     const double repaid = repaidBySalaries(connection, loan);
     connection.execute(s("UPDATE WQard SET PayedAm = :p, StillAm = COALESCE(QAmnt, 0) - :p, "
                          "LPayDate = :d WHERE QNum = :q"),
-                       {{s("p"), repaid}, {s("d"), QDate::currentDate()}, {s("q"), loan}});
+                       {{s("p"), repaid}, {s("d"), Platform::Clock::today()}, {s("q"), loan}});
     tx.commit();
     return LoanBalance{employee.toLongLong(), loan, repaid};
 }
@@ -151,7 +152,7 @@ void bindLoanRules(TDM_WORKERS &workers)
                              s("W_NAME"));
     loans.onNewRecord = [&workers](Platform::Dataset &d) {
         d.field(s("QNum")).setValue(nextLoanNumber(workers.connection()));
-        d.field(s("QDate")).setValue(QDate::currentDate());
+        d.field(s("QDate")).setValue(Platform::Clock::today());
     };
     loans.beforePost = [&workers](Platform::Dataset &d) {
         Platform::Connection &connection = workers.connection();

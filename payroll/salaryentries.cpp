@@ -9,6 +9,7 @@
 #include "core/tdatamodule1.h"
 #include "personnel/personnelrights.h"
 #include "personnel/tdm_workers.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -324,7 +325,7 @@ qint64 writeEntry(Core::TAcntKaed &kaed, int type, const QDate &date, const QStr
         header.open();
     header.append();
     header.field(s("Dl_Date")).setValue(date);
-    header.field(s("Dl_Time")).setValue(QTime::currentTime());
+    header.field(s("Dl_Time")).setValue(Platform::Clock::timeNow());
     header.field(s("Dl_note1")).setValue(text.left(50));
     header.field(s("Dl_BType")).setValue(type);
     header.field(s("Dl_Cur")).setValue(currency);

@@ -10,6 +10,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "personnel/tdm_workers.h"
+#include "platform/clock.h"
 #include "platform/checkednumber.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -442,7 +443,7 @@ void SalaryReportPage::paymentClicked()
     Edit9->setText(QString::number(proposal.foreign, 'f', 2));
     showPaymentPanel(true);
     if (!wwDBDateTimePicker3->dateValue().isValid())
-        wwDBDateTimePicker3->setDateValue(QDate::currentDate());
+        wwDBDateTimePicker3->setDateValue(Platform::Clock::today());
     Platform::Connection &db = DM_WORKERS->connection();
     const QVariant cashBox = db.scalar(s("SELECT acno FROM Accnts WHERE no = 1"));
     Edit13->setText(cashBox.isValid() && !cashBox.isNull()

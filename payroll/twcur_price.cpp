@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "personnel/tdm_workers.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/reporterrors.h"
@@ -84,7 +85,7 @@ std::optional<double> Twcur_price::ask(int currency, const QString &currencyName
 
 QDate Twcur_price::shownDate() const
 {
-    return GivenDate && PriceDate.isValid() ? PriceDate : QDate::currentDate();
+    return GivenDate && PriceDate.isValid() ? PriceDate : Platform::Clock::today();
 }
 
 void Twcur_price::showInputs()

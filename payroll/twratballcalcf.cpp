@@ -6,6 +6,7 @@
 
 #include "core/formsetup.h"
 #include "personnel/tdm_workers.h"
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -192,7 +193,7 @@ void TWRatbAllCalcF::showEvent(QShowEvent *event)
         while (projects.next())
             ComboBox3->addItem(projects.value(1).toString(), projects.value(0));
         Edit3->clear();
-        const QDate today = QDate::currentDate();
+        const QDate today = Platform::Clock::today();
         wwDBDateTimePicker1->setDateValue(QDate(today.year(), today.month(), 1));
         setFirstDay(wwDBDateTimePicker1->dateValue());
         m_workers->setSql(

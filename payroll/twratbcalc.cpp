@@ -17,6 +17,7 @@
 #include "core/tfrmpreview.h"
 #include "personnel/tdm_workers.h"
 #include "personnel/tworkrsrchf.h"
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -117,7 +118,7 @@ Twratbcalc::Twratbcalc(QWidget *parent)
         Core::setNumberInput(box, Core::NumberInput::Whole);
     wwDBDateTimePicker1 = new Platform::DataDatePicker(head);
     wwDBDateTimePicker1->setObjectName(name("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDateValue(QDate::currentDate());
+    wwDBDateTimePicker1->setDateValue(Platform::Clock::today());
     DBEdit1 = new QLineEdit(head);
     DBEdit1->setObjectName(name("DBEdit1"));
     DBEdit1->setToolTip(text("نقرتان أو Enter على رقم فارغ للبحث"));
@@ -547,7 +548,7 @@ void Twratbcalc::BNewClick()
         if (button->objectName() != name("BClose") && button->objectName() != name("BCancel"))
             button->setEnabled(false);
     if (rowClass() == 0) {
-        const QDate today = QDate::currentDate();
+        const QDate today = Platform::Clock::today();
         if (DBEdit41->text().trimmed().isEmpty())
             DBEdit41->setText(QString::number(today.month()));
         if (DBEdit40->text().trimmed().isEmpty())

@@ -5,6 +5,7 @@
 #include "personnelrights.h"
 
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 
@@ -216,7 +217,7 @@ void TDM_WORKERS::bindEmployeeRules()
         Personnel::EmployeeRules rules(connection());
         if (const auto refusal = rules.saveRefusal(d))
             throw Platform::RuleError(refusal->message);
-        const QDate today = QDate::currentDate();
+        const QDate today = Platform::Clock::today();
         d.field(s("W_NAME")).setValue(d.field(s("W_NAME")).asString().trimmed());
         if (d.field(s("W_OvTimeCalc")).isNull())
             d.field(s("W_OvTimeCalc")).setValue(1);
@@ -323,7 +324,7 @@ bool TDM_WORKERS::isactive_worker(const QString &number)
     try {
         TWORKER.edit();
         TWORKER.field(s("W_FLAG")).setValue(1);
-        TWORKER.field(s("W_BGWRK")).setValue(QDate::currentDate());
+        TWORKER.field(s("W_BGWRK")).setValue(Platform::Clock::today());
         TWORKER.post();
     } catch (const Platform::AppError &error) {
         if (TWORKER.isEditing())

@@ -10,6 +10,7 @@
 
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 namespace {
@@ -114,7 +115,7 @@ void TDM_WORKERS::bindAttendanceRules()
         d.field(s("WD_UPTMH")).setValue(end);
         d.field(s("WD_RESTHR")).setValue(QTime(0, 0));
         d.field(s("WD_DATE")).setValue(LastAttendanceDate.isValid() ? LastAttendanceDate
-                                                                    : QDate::currentDate());
+                                                                    : Platform::Clock::today());
     };
 
     // The employee defaults follow the number typed; the fields exist once the table is open.

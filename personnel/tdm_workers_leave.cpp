@@ -9,6 +9,7 @@
 #include "personnelrights.h"
 
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 namespace {
@@ -32,8 +33,8 @@ void TDM_WORKERS::bindLeaveRules()
     TWHOLDAY.addLookupField(s("HolName"), s("WH_TYPE"), &Twhol_type, s("wht_num"), s("wht_desc"));
 
     TWHOLDAY.afterInsert = [](Platform::Dataset &d) {
-        d.field(s("WH_BGDT")).setValue(QDate::currentDate());
-        d.field(s("WH_UPDT")).setValue(QDate::currentDate());
+        d.field(s("WH_BGDT")).setValue(Platform::Clock::today());
+        d.field(s("WH_UPDT")).setValue(Platform::Clock::today());
         d.field(s("WH_DAYS")).setValue(1);
     };
     TWHOLDAY.afterOpen = [](Platform::Dataset &d) {

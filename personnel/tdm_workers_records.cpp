@@ -11,6 +11,7 @@
 
 #include "core/currencyrates.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/sqlvalue.h"
@@ -41,7 +42,7 @@ void TDM_WORKERS::bindRecordRules()
         const QString dateColumn = Personnel::RecordRules::dateColumn(kind);
         if (!dateColumn.isEmpty()) {
             d.afterInsert = [dateColumn](Platform::Dataset &row) {
-                row.field(dateColumn).setValue(QDate::currentDate());
+                row.field(dateColumn).setValue(Platform::Clock::today());
             };
         }
         d.beforePost = [this, kind](Platform::Dataset &row) {

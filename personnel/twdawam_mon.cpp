@@ -14,6 +14,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
 #include "platform/errors.h"
@@ -265,7 +266,7 @@ void TWdawam_mon::showEvent(QShowEvent *event)
         if (DataModule1 && DataModule1->ScreenWidth == 800)
             setWindowState(windowState() | Qt::WindowMaximized);
         Core::OpenTablesByName(*DM_WORKERS, windowTables());
-        wwDBDateTimePicker1->setDateValue(QDate::currentDate());
+        wwDBDateTimePicker1->setDateValue(Platform::Clock::today());
         firstDayLeft();
         // A day saved without working times is offered to be moved to leave, unless it was
         // asked about while the cursor was on it; a question waiting for the day being typed

@@ -12,6 +12,7 @@
 #include "core/tablehelpers.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -523,8 +524,8 @@ void Twholday::prepareForAll()
         fillLists();
     setForAllEnabled(true);
     ComboBox1->setCurrentIndex(0);
-    wwDBDateTimePicker1->setDateValue(QDate::currentDate());
-    wwDBDateTimePicker2->setDateValue(QDate::currentDate());
+    wwDBDateTimePicker1->setDateValue(Platform::Clock::today());
+    wwDBDateTimePicker2->setDateValue(Platform::Clock::today());
     periodOfAllLeft();
     ComboBox2->setFocus();
 }

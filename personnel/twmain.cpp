@@ -8,6 +8,8 @@
 #include "core/picturepanel.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
+#include "platform/widgets/clockpanels.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/keyboardreturn.h"
@@ -45,18 +47,6 @@ using Admin::MenuEntry;
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-QString weekdayName(const QDate &date)
-{
-    static const char *const names[] = {"الاحد", "الاثنين", "الثلاثاء", "الاربعاء",
-                                        "الخميس", "الجمعة", "السبت"};
-    return s(names[date.dayOfWeek() % 7]);   // Qt counts Monday 1 .. Sunday 7
-}
-
-QString nowText()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss"));
 }
 
 QString itemText(const MenuEntry &entry)
@@ -225,10 +215,8 @@ void TWmain::buildStatusBar()
         bar->addWidget(label, stretch);
         return label;
     };
-    m_clockPanel = panel(0, 0);
-    m_clockPanel->setFixedWidth(qMax(130, m_clockPanel->fontMetrics().horizontalAdvance(
-                                              QStringLiteral("00/00/0000  00:00:00")) + 16));
-    m_dayPanel = panel(70, 0);
+    // The date and time, then the weekday, each as wide as its widest text.
+    m_clockPanels = new Platform::ClockPanels(bar);
     m_userPanel = panel(170, 0);
     panel(60, 0);
     m_versionPanel = panel(0, 1);
@@ -243,8 +231,7 @@ void TWmain::showEvent(QShowEvent *event)
     if (DataModule1 && DataModule1->ScreenWidth == 800)
         setWindowState(windowState() | Qt::WindowMaximized);
     applyRights();
-    m_dayPanel->setText(weekdayName(QDate::currentDate()));
-    m_clockPanel->setText(nowText());
+    m_clockPanels->refresh();
     m_versionPanel->setText(QApplication::applicationDisplayName() + QLatin1Char(' ')
                             + QCoreApplication::applicationVersion());
     // The program's name and version show whole however narrow the window is made.
@@ -344,7 +331,6 @@ void TWmain::askToLeave()
 
 void TWmain::tick()
 {
-    m_clockPanel->setText(nowText());
     m_userPanel->setText(Dm1F ? Dm1F->CurUserName : QString());
 }
 

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace Platform {
+class ClockPanels;
+}
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -74,8 +78,7 @@ private:
     QHash<QString, QToolButton *> m_buttons;
     QMenu *m_popup = nullptr;
     QLabel *m_folderLabel = nullptr;
-    QLabel *m_clockPanel = nullptr;
-    QLabel *m_dayPanel = nullptr;
+    Platform::ClockPanels *m_clockPanels = nullptr;
     QLabel *m_userPanel = nullptr;
     QLabel *m_versionPanel = nullptr;
     QTimer m_clock;

@@ -11,6 +11,7 @@
 #include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
@@ -277,7 +278,7 @@ void TWNewReportF::buildFilterPanel()
     for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
         picker->setDisplayFormat(name("dd/MM/yyyy"));
         picker->setCalendarPopup(true);
-        picker->setDate(QDate::currentDate());
+        picker->setDate(Platform::Clock::today());
         picker->setEnabled(false);
     }
     period->addWidget(RadioButton5);
@@ -400,7 +401,7 @@ void TWNewReportF::RadioButton6Click()
     RadioButton6->setChecked(true);
     for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
         picker->setEnabled(true);
-        picker->setDate(QDate::currentDate());
+        picker->setDate(Platform::Clock::today());
     }
     wwDBDateTimePicker1->setFocus();
 }

@@ -13,6 +13,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -954,10 +955,10 @@ void TWWORKERS::birthDateLeft()
 {
     Platform::Dataset &workers = employees();
     const QDate born = workers.field(name("W_BRDT")).asDate();
-    if (born.isValid() && !(QDateTime(born, QTime(0, 0)) < QDateTime::currentDateTime()))
+    if (born.isValid() && !(QDateTime(born, QTime(0, 0)) < Platform::Clock::now()))
         Platform::messages().showMessage(text("هذا التاريخ غير مقبول"));
     workers.field(name("w_age")).setValue(
-        Personnel::EmployeeRules::ageOn(born, QDate::currentDate()));
+        Personnel::EmployeeRules::ageOn(born, Platform::Clock::today()));
 }
 
 void TWWORKERS::sexLeft()

@@ -1,5 +1,6 @@
 #include "typeddates.h"
 
+#include "clock.h"
 #include "typeddigits.h"
 
 #include <QList>
@@ -41,7 +42,7 @@ bool sizeWithin(QStringView run, qsizetype least, qsizetype most)
 // A year written with two digits, in the century that puts it at most 20 years ahead.
 int fullYear(int twoDigits)
 {
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = Platform::Clock::today().year();
     int year = thisYear - thisYear % 100 + twoDigits;
     if (year > thisYear + 20)
         year -= 100;

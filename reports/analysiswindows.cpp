@@ -6,6 +6,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
+#include "platform/clock.h"
 #include "platform/charts/chartview.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
@@ -198,7 +199,7 @@ TSalesPurchF::TSalesPurchF(QWidget *parent)
 
 void TSalesPurchF::load()
 {
-    m_periodBox.setDates(QDate::currentDate(), QDate::currentDate());
+    m_periodBox.setDates(Platform::Clock::today(), Platform::Clock::today());
     applyAll();
 }
 

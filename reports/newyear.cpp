@@ -3,6 +3,7 @@
 #include "admin/autobackup.h"
 #include "core/accountsections.h"
 #include "core/balances.h"
+#include "platform/clock.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -1270,7 +1271,7 @@ QString resultText(const Result &result)
 
 std::optional<QString> backupDestination(const Company &destination, QString *error)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::Clock::now();
     const QString folder =
         Admin::AutoBackup::dayFolder(Platform::Paths::backupRoot(), destination.code, now.date());
     const QString target = QDir(folder).filePath(

@@ -1,6 +1,7 @@
 #include "periodbox.h"
 
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/readonlylook.h"
@@ -130,7 +131,7 @@ void PeriodBox::setReportVariables(Platform::Report &report, bool period) const
 
 std::pair<QDate, QDate> optionsFiscalYear()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     std::pair<QDate, QDate> year{QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
     if (Dm1F && Dm1F->TGroupOptions.isActive()) {
         Platform::Dataset &options = Dm1F->TGroupOptions;

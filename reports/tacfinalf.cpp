@@ -9,6 +9,7 @@
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
 #include "core/texportf.h"
+#include "platform/clock.h"
 #include "platform/checkednumber.h"
 #include "platform/connection.h"
 #include "platform/displayformat.h"
@@ -306,7 +307,7 @@ void TAcFinalF::buildControls()
     connect(RbCountDated, &QRadioButton::toggled, this, [this](bool on) {
         DtCount->setEnabled(on);
         if (on) {
-            DtCount->setDateValue(QDate::currentDate());
+            DtCount->setDateValue(Platform::Clock::today());
             DtCount->setFocus();
         }
     });

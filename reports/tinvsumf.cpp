@@ -8,6 +8,7 @@
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
 #include "core/texportf.h"
+#include "platform/clock.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/displayformat.h"
@@ -647,7 +648,7 @@ void TInvSumF::periodAllClick()
 void TInvSumF::periodPickClick()
 {
     RadioButton2->setChecked(true);
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     m_period.setDates(QDate(today.year(), today.month(), 1), today);
     m_period.lockPickers(false);
     wwDBDateTimePicker1->setFocus();

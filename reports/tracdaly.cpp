@@ -6,6 +6,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
@@ -249,7 +250,7 @@ void TRAcDaly::FormShow()
     setWindowTitle(s("تقرير اليومية [ ") + dm.CurGroupName + s(" ]"));
     if (tag() != 6) {
         const QDate latest = m_journal.entryDates().second;
-        const QDate shown = latest.isValid() ? latest : QDate::currentDate();
+        const QDate shown = latest.isValid() ? latest : Platform::Clock::today();
         m_period.setDates(shown, shown);
         return;
     }

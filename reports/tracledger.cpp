@@ -8,6 +8,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "core/texportf.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
@@ -406,7 +407,7 @@ QString TRAcLedger::currencyName(bool local) const
 void TRAcLedger::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     m_period.setDates(today, today);
     m_period.lockPickers(true);
     dm.PrintDirect = false;

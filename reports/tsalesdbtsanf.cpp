@@ -9,6 +9,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "core/texportf.h"
+#include "platform/clock.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
@@ -253,7 +254,7 @@ void TSalesDbtsAnF::buildControls()
     });
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool all) {
         m_period.lockPickers(all);
-        const QDate shown = all ? QDate() : QDate::currentDate();
+        const QDate shown = all ? QDate() : Platform::Clock::today();
         m_period.setDates(shown, shown);
     });
     connect(Edit3, &QLineEdit::editingFinished, this, [this] {

@@ -1,5 +1,6 @@
 #include "itemlistquery.h"
 
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/field.h"
 #include "platform/likepattern.h"
@@ -66,7 +67,7 @@ ItemListQuery::Built ItemListQuery::build(const Filter &filter, const QString &o
         condition("f.M_PUREAC = :pureac", "pureac", *filter.purchasesAccount);
     if (filter.supplier)
         condition("f.M_Supporter = :sup1", "sup1", *filter.supplier);
-    params.set(text("today"), filter.today.isValid() ? filter.today : QDate::currentDate());
+    params.set(text("today"), filter.today.isValid() ? filter.today : Platform::Clock::today());
 
     QString opening;
     QString storeJoin;

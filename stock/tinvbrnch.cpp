@@ -6,6 +6,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
@@ -668,7 +669,7 @@ void TINVBRNCH::addStoreToAllItems()
 void TINVBRNCH::cancelPastBookings()
 {
     TDataModule1 &module = dm();
-    Stock::CodeTables(module.connection()).cancelPastBookings(QDate::currentDate());
+    Stock::CodeTables(module.connection()).cancelPastBookings(Platform::Clock::today());
     for (Platform::Dataset *table : {&module.Hales, &module.HalesTables}) {
         table->close();
         table->open();

@@ -10,6 +10,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
@@ -164,7 +165,7 @@ void TInvTran::buildControls()
     wwDBDateTimePicker2 = new Platform::DataDatePicker(period);
     wwDBDateTimePicker2->setObjectName(s("wwDBDateTimePicker2"));
     for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-        picker->setDate(QDate::currentDate());
+        picker->setDate(Platform::Clock::today());
         picker->setCalendarPopup(true);
         picker->setEnabled(false);
     }

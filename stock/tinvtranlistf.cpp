@@ -10,6 +10,7 @@
 #include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
@@ -128,7 +129,7 @@ void TInvTranListF::buildControls()
     wwDBDateTimePicker2->setObjectName(s("wwDBDateTimePicker2"));
     for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
         picker->setCalendarPopup(true);
-        picker->setDate(QDate::currentDate());
+        picker->setDate(Platform::Clock::today());
         picker->setEnabled(false);
     }
     periodGrid->addWidget(RadioButton1, 0, 0);

@@ -9,6 +9,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
@@ -436,9 +437,9 @@ void TMakerOpListF::FormShow()
         edit->setEnabled(false);
     RadioButton6->setChecked(true);
     wwDBDateTimePicker1->setDate(dm.FiscalBegin.isValid() ? dm.FiscalBegin
-                                                           : QDate(QDate::currentDate().year(), 1, 1));
+                                                           : QDate(Platform::Clock::today().year(), 1, 1));
     wwDBDateTimePicker2->setDate(dm.FiscalEnd.isValid() ? dm.FiscalEnd
-                                                         : QDate(QDate::currentDate().year(), 12, 31));
+                                                         : QDate(Platform::Clock::today().year(), 12, 31));
     m_item.reset();
     m_range.reset();
     m_period = false;

@@ -7,6 +7,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
@@ -267,7 +268,7 @@ QWidget *TSalePriceF::buildDiscountPage()
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         date->setCalendarPopup(true);
         date->setEnabled(false);
-        date->setDate(QDate::currentDate());
+        date->setDate(Platform::Clock::today());
     }
     periodLayout->addWidget(PeriodAll, 0, 0);
     periodLayout->addWidget(PeriodChosen, 0, 1);
@@ -533,7 +534,7 @@ bool TSalePriceF::itemLeft()
         return false;
     }
     if (prices().field(QStringLiteral("SDate")).isNull())
-        prices().field(QStringLiteral("SDate")).setValue(QDate::currentDate());
+        prices().field(QStringLiteral("SDate")).setValue(Platform::Clock::today());
     findButton(QStringLiteral("Bsave"))->setEnabled(true);
     return true;
 }

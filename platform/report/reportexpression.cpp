@@ -1,5 +1,6 @@
 #include "reportexpression.h"
 
+#include "platform/clock.h"
 #include "platform/displayformat.h"
 #include "platform/rounding.h"
 #include "platform/typednumber.h"
@@ -652,11 +653,11 @@ QVariant builtin(const QString &name, const QVariantList &a, bool *known)
         return x - std::trunc(x);
     }
     if (name == QLatin1String("DATE"))
-        return QDate::currentDate();
+        return Platform::Clock::today();
     if (name == QLatin1String("TIME"))
-        return QTime::currentTime();
+        return Platform::Clock::timeNow();
     if (name == QLatin1String("NOW"))
-        return QDateTime::currentDateTime();
+        return Platform::Clock::now();
     *known = false;
     return {};
 }

@@ -3,6 +3,7 @@
 #include "recurrencerule.h"
 #include "schedulerstorage.h"
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 #include <QMouseEvent>
@@ -33,7 +34,7 @@ DateNavigator::DateNavigator(SchedulerStorage &storage, const SchedulerSettings 
     , m_settings(settings)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     m_firstMonth = QDate(today.year(), today.month(), 1);
     m_selectionStart = m_selectionEnd = today;
     connect(&m_storage, &SchedulerStorage::changed, this, [this] {
@@ -140,7 +141,7 @@ void DateNavigator::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setLayoutDirection(layoutDirection());
     painter.fillRect(rect(), palette().base());
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     QFont bold = font();
     bold.setBold(true);
     QFont small = font();

@@ -1,5 +1,7 @@
 #include "dayview.h"
 
+#include "platform/clock.h"
+
 #include "recurrencerule.h"
 
 #include <QPaintEvent>
@@ -236,7 +238,7 @@ void DayView::paintEvent(QPaintEvent *)
     const int header = headerHeight();
     const int top = bodyTop();
     const int slot = std::max(5, settings().minutesPerSlot);
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
 
     // The hours.
     painter.setClipRect(QRect(0, header, width, height - header));
@@ -276,7 +278,7 @@ void DayView::paintEvent(QPaintEvent *)
     // The present moment.
     const int todayColumn = int(m_days.indexOf(today));
     if (todayColumn >= 0) {
-        const QTime now = QTime::currentTime();
+        const QTime now = Platform::Clock::timeNow();
         if (now >= dayStart() && (dayEnd() == QTime(0, 0) || now < dayEnd())) {
             const QRect line = visual(QRect(dayLeft(todayColumn), top + yOfTime(now),
                                             dayWidth(todayColumn), 2));

@@ -2,6 +2,7 @@
 
 #include "schedulerstorage.h"
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ ReminderClock::~ReminderClock() = default;
 
 QDateTime ReminderClock::currentTime() const
 {
-    return now ? now() : QDateTime::currentDateTime();
+    return now ? now() : Platform::Clock::now();
 }
 
 void ReminderClock::start()

@@ -2,6 +2,7 @@
 
 #include "schedulerstorage.h"
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 
@@ -100,7 +101,7 @@ RemindersWindow::~RemindersWindow() = default;
 
 QDateTime RemindersWindow::currentTime() const
 {
-    return now ? now() : QDateTime::currentDateTime();
+    return now ? now() : Platform::Clock::now();
 }
 
 QString RemindersWindow::dueText(const QDateTime &start, const QDateTime &at)

@@ -8,6 +8,7 @@
 #include "weekview.h"
 #include "yearview.h"
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/keyboardholder.h"
 #include "platform/messageservice.h"
@@ -54,7 +55,7 @@ SchedulerControl::SchedulerControl(SchedulerStorage &storage, QWidget *parent)
     askSeries = [this](const Occurrence &occurrence, bool deleting) {
         return defaultAskSeries(occurrence, deleting);
     };
-    setViewMode(ViewMode::Day, QDate::currentDate());
+    setViewMode(ViewMode::Day, Platform::Clock::today());
 }
 
 SchedulerControl::~SchedulerControl() = default;
@@ -155,7 +156,7 @@ void SchedulerControl::showDays(const QList<QDate> &days)
 
 void SchedulerControl::goToToday()
 {
-    setViewMode(m_mode, QDate::currentDate());
+    setViewMode(m_mode, Platform::Clock::today());
 }
 
 void SchedulerControl::scrollToWorkStart()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "schedulerevent.h"
+
+#include "platform/clock.h"
 #include "schedulersettings.h"
 
 #include <QDate>
@@ -28,7 +30,7 @@ class YearView;
 //
 //     Platform::SchedulerControl scheduler(storage, window);
 //     scheduler.settings().firstDayOfWeek = Qt::Friday;
-//     scheduler.setViewMode(SchedulerControl::ViewMode::Month, QDate::currentDate());
+//     scheduler.setViewMode(SchedulerControl::ViewMode::Month, Platform::Clock::today());
 class SchedulerControl : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "schedulerstorage.h"
 
+#include "platform/clock.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/sqlvalue.h"
@@ -115,7 +116,7 @@ SchedulerStorage::~SchedulerStorage() = default;
 
 QDateTime SchedulerStorage::currentTime() const
 {
-    return now ? now() : QDateTime::currentDateTime();
+    return now ? now() : Platform::Clock::now();
 }
 
 QList<SchedulerEvent> SchedulerStorage::select(const QString &condition,

@@ -3,6 +3,7 @@
 #include "recurrencerule.h"
 #include "schedulerstorage.h"
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 #include <QContextMenuEvent>
@@ -365,7 +366,7 @@ void SchedulerView::drawDayCell(QPainter &painter, const QRect &cell, const QDat
     painter.setPen(lineColor());
     painter.drawRect(visual(cell).adjusted(0, 0, -1, -1));
     drawHeader(painter, QRect(cell.x(), cell.y(), cell.width(), CellTitleHeight), title,
-               day == QDate::currentDate());
+               day == Platform::Clock::today());
     const QList<QPair<QRect, Occurrence>> lines = dayCellLines(cell, day);
     // Start times where the cell leaves room for them.
     const EventTimes times = cell.width() >= 150 ? EventTimes::Start : EventTimes::None;

@@ -1,5 +1,7 @@
 #include "timegridview.h"
 
+#include "platform/clock.h"
+
 #include "recurrencerule.h"
 #include "weekview.h"
 
@@ -173,7 +175,7 @@ void TimeGridView::paintEvent(QPaintEvent *)
         const QRect titled = day.intersected(QRect(0, 0, viewport()->width(), DayRowHeight));
         if (!titled.isEmpty())
             drawHeader(painter, titled, dayTitle(m_days[d], titled.width()),
-                       m_days[d] == QDate::currentDate());
+                       m_days[d] == Platform::Clock::today());
         for (int h = firstHour(); h < lastHour(); ++h)
             drawHeader(painter,
                        QRect(d * dayWidth() + (h - firstHour()) * HourWidth - offset(),

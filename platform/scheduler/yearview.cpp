@@ -1,5 +1,7 @@
 #include "yearview.h"
 
+#include "platform/clock.h"
+
 #include "recurrencerule.h"
 
 #include <QPainter>
@@ -148,7 +150,7 @@ void YearView::paintEvent(QPaintEvent *)
             painter.setPen(lineColor());
             painter.drawRect(visual(cell).adjusted(0, 0, -1, -1));
             painter.setFont(small);
-            painter.setPen(day == QDate::currentDate() ? QColor(0xC0, 0x20, 0x20) : Qt::black);
+            painter.setPen(day == Platform::Clock::today() ? QColor(0xC0, 0x20, 0x20) : Qt::black);
             painter.drawText(visual(QRect(cell.x(), cell.y(), cell.width(), 15)), Qt::AlignCenter,
                              QString::number(day.day()));
             painter.setFont(font());

@@ -3,6 +3,7 @@
 #include "calendarlook.h"
 #include "datetimekeys.h"
 
+#include "platform/clock.h"
 #include "platform/field.h"
 #include "platform/typeddates.h"
 
@@ -74,7 +75,7 @@ QDateTime DataDatePicker::steppedBy(int steps) const
 {
     // From an empty box the first step shows today.
     const QDate from = dateValue();
-    return QDateTime(from.isValid() ? from.addDays(steps) : QDate::currentDate(), QTime(0, 0));
+    return QDateTime(from.isValid() ? from.addDays(steps) : Platform::Clock::today(), QTime(0, 0));
 }
 
 void DataDatePicker::textTyped()
@@ -127,7 +128,7 @@ void DataDatePicker::showCalendar()
     }
     m_calendarPopup->setLayoutDirection(layoutDirection());
     const QDate shown = dateValue();
-    m_calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    m_calendar->setSelectedDate(shown.isValid() ? shown : Platform::Clock::today());
     placeCalendar();
     m_calendarPopup->show();
     placeCalendar();   // again at the size it has taken once shown

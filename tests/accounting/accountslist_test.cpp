@@ -5,6 +5,7 @@
 #include "core/companyopening.h"
 #include "core/tfrmpreview.h"
 #include "core/reportoptions.h"
+#include "platform/clock.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
@@ -257,7 +258,7 @@ TEST_F(AccountsListTest, LastMovementAndDaysOnEveryRow)
     list.reset();
     dm->AcSearchClassifAll = 9;
     list.refresh();
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const struct
     {
         double account;

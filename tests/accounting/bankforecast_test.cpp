@@ -2,6 +2,7 @@
 
 #include "accounting/tbankexpbalf.h"
 #include "core/reportoptions.h"
+#include "platform/clock.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
@@ -113,7 +114,7 @@ TEST_F(BankForecastTest, ForeignCurrencyCountsItsDocumentsInTheirAmounts)
 
 TEST_F(BankForecastTest, WindowRefusesAccountsAndPrints)
 {
-    addCheque(58, 9, 250, QDate::currentDate());
+    addCheque(58, 9, 250, Platform::Clock::today());
     TBankExpBalF window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -208,7 +209,7 @@ TEST_F(BankForecastTest, AClickOnADateKeepsTheFocusThere)
             QTest::keyClicks(focus, s("20/01/2027"));
             QTest::keyClick(focus, Qt::Key_Tab);
             EXPECT_EQ(window.DtTo->dateValue(), QDate(2027, 1, 20));
-            EXPECT_EQ(window.DtFrom->dateValue(), QDate::currentDate());
+            EXPECT_EQ(window.DtFrom->dateValue(), Platform::Clock::today());
         }
         window.close();
     }

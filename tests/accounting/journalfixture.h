@@ -1,6 +1,8 @@
 #pragma once
 
 #include "accounting/tdmac.h"
+
+#include "platform/clock.h"
 #include "core/rateprompt.h"
 #include "tests/core/businessfixture.h"
 
@@ -21,7 +23,7 @@ protected:
         previousPrompt = Core::setRatePrompt(&rates);
         addCurrency(2, "دولار");
         db().execute(s("UPDATE CurTypes SET Cur_Short = 'USD' WHERE Cur_Code = 2"));
-        addRate(2, QDate::currentDate(), 1.5);
+        addRate(2, Platform::Clock::today(), 1.5);
         addAccount(1101, "الصندوق");
         addAccount(1201, "البنك بالدولار", 2);
         addAccount(2101, "زبون");

@@ -11,6 +11,7 @@
 #include "accounting/tacmastform.h"
 #include "admin/menuwindows.h"
 #include "core/reportoptions.h"
+#include "platform/clock.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
@@ -1059,7 +1060,7 @@ TEST_F(JournalWindowsTest, EscInACellBeingTypedChecksItAsLeavingTheCell)
             "VALUES (2, 249, 1, '2026-03-02', 1101, 'الصندوق');"));
         db().execute(s("INSERT INTO FbExAcNext (Be_BlSerNo, Be_Next, Be_date, Be_Amnt1, "
                        "Be_note, Be_Cur) VALUES (2, 2101, :d, 150, 'تحصيل من زبون', 1)"),
-                     {{s("d"), QDate::currentDate().toString(Qt::ISODate)}});
+                     {{s("d"), Platform::Clock::today().toString(Qt::ISODate)}});
     };
     const QString debitOrCredit = s("المبلغ إما مدين أو دائن ولا يجوز مدين ودائن معا");
     const struct

@@ -1,5 +1,7 @@
 #include "journalfixture.h"
 
+#include "platform/clock.h"
+
 #include "accounting/multipleentry.h"
 #include "accounting/multipleentrylines.h"
 
@@ -59,7 +61,7 @@ protected:
         lines.append();
         lines.field(s("Be_Next")).setValue(line.account);
         lines.field(s("Be_Cur")).setValue(line.currency);
-        lines.field(s("Be_date")).setValue(QDate::currentDate());
+        lines.field(s("Be_date")).setValue(Platform::Clock::today());
         if (line.currency > 1)
             lines.field(s("Be_CurPrice")).setValue(1.5);
         lines.field(s("Be_Amnt1")).setValue(line.debit);
@@ -191,7 +193,7 @@ TEST_F(MultipleEntryTest, ALineTakesItsDateAndRateAndMayNotUseTheCommonAccount)
     exit = rules.leave(s("Be_Next"));
     EXPECT_TRUE(exit.allowed);
     EXPECT_EQ(line.field(s("Be_Cur")).asInt(), 2);
-    EXPECT_EQ(line.field(s("Be_date")).asDate(), QDate::currentDate());
+    EXPECT_EQ(line.field(s("Be_date")).asDate(), Platform::Clock::today());
     EXPECT_DOUBLE_EQ(line.field(s("Be_CurPrice")).asFloat(), 1.5);
     EXPECT_FALSE(rules.isReadOnly(s("Be_CurPrice")));
 

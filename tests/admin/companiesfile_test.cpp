@@ -4,6 +4,7 @@
 #include "core/databasefiles.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -87,14 +88,14 @@ TEST_F(CompaniesFileTest, ANewCompanyStartsItsYearAndIsPairedWithItsCreator)
     create("7");
     const QString file = QDir(root).filePath(s("7.mdb"));
     ASSERT_TRUE(QFileInfo::exists(file));
-    const int year = QDate::currentDate().year();
+    const int year = Platform::Clock::today().year();
     EXPECT_EQ(scalarIn(file, "SELECT beg_econ_year FROM GroupOptions").toDate(), QDate(year, 1, 1));
     EXPECT_EQ(scalarIn(file, "SELECT end_econ_year FROM GroupOptions").toDate(),
               QDate(year, 12, 31));
-    EXPECT_EQ(scalarIn(file, "SELECT COUNT(*) FROM Counters WHERE LNo <> 0 OR LNo IS NULL "
-                             "OR LDate IS NULL OR date(LDate) <> date('now', 'start of year')")
-                  .toInt(),
-              0);
+    const std::string firstOfYear =
+        "SELECT COUNT(*) FROM Counters WHERE LNo <> 0 OR LNo IS NULL OR LDate IS NULL "
+        "OR date(LDate) <> '" + std::to_string(year) + "-01-01'";
+    EXPECT_EQ(scalarIn(file, firstOfYear.c_str()).toInt(), 0);
     EXPECT_EQ(scalarIn(file, "SELECT COUNT(*) FROM Facmast").toInt(), 0);   // an empty company
 
     EXPECT_EQ(dm1f->TGroups.field(s("GDrive")).asString(), s("C"));

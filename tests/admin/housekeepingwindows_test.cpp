@@ -7,6 +7,7 @@
 
 #include "core/companyopening.h"
 #include "core/tfirstform.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/paths.h"
 #include "platform/report/report.h"
@@ -121,7 +122,7 @@ protected:
 
 TEST_F(CarsWindowTest, NewVehiclesTakeTheNextSerialAndASerialIsNeverRepeated)
 {
-    const QDate far = QDate::currentDate().addYears(1);
+    const QDate far = Platform::Clock::today().addYears(1);
     EXPECT_EQ(addCar("A-1", true, far, far, far), 1);
     EXPECT_EQ(addCar("B-2", false, far, far, far), 2);
     EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM Cars")).toInt(), 2);
@@ -142,7 +143,7 @@ TEST_F(CarsWindowTest, NewVehiclesTakeTheNextSerialAndASerialIsNeverRepeated)
 
 TEST_F(CarsWindowTest, DeletingAsksAndNoKeepsTheVehicle)
 {
-    const QDate far = QDate::currentDate().addYears(1);
+    const QDate far = Platform::Clock::today().addYears(1);
     addCar("A-1", true, far, far, far);
     m_messages.clear();
     m_messages.queueAnswer(Answer::No);
@@ -159,7 +160,7 @@ TEST_F(CarsWindowTest, DeletingAsksAndNoKeepsTheVehicle)
 
 TEST_F(CarsWindowTest, TheLauncherRemindsOfVehiclesDueWithinFifteenDays)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const QDate far = today.addDays(16);
     const int lapsed = addCar("منتهي", true, far, today.addMonths(-1), far);
     addCar("بعيد", true, far, far, far);
@@ -661,7 +662,7 @@ TEST_F(HousekeepingWindowsTest, ScreenshotsOfTheWindows)
         QTest::qWait(50);
         EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(s(name) + s(".png"))));
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     dm1f->ADOGroupsUsers.execute(
         s("INSERT INTO Cars (SerNo, [CarNum ], CarName, CarModel, DriverName, ShowHint, "
           "CarLicUpDt, InsurUpDt, DrLicUpDt) VALUES "

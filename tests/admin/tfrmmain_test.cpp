@@ -5,6 +5,7 @@
 
 #include "core/tfirstform.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
 #include "platform/scheduler/recurrencedialog.h"
@@ -110,7 +111,7 @@ TEST_F(NotebookTest, TodaysNotesOpenTheNotebookOnceAndItKeepsItsView)
     EXPECT_EQ(FrmMain, nullptr);
 
     // A note today without a reminder is enough.
-    storage->add(note("مراجعة", QDateTime(QDate::currentDate(), QTime(23, 0)), 30));
+    storage->add(note("مراجعة", QDateTime(Platform::Clock::today(), QTime(23, 0)), 30));
     launcher->checkReminders();
     ASSERT_NE(FrmMain, nullptr);
     TFrmMain *opened = FrmMain;
@@ -133,7 +134,7 @@ TEST_F(NotebookTest, TodaysNotesOpenTheNotebookOnceAndItKeepsItsView)
     EXPECT_EQ(FrmMain, opened);
     EXPECT_TRUE(opened->isVisible());
     EXPECT_EQ(opened->cxScheduler1->viewMode(), ViewMode::Month);
-    EXPECT_EQ(opened->cxScheduler1->monthView()->month().month(), QDate::currentDate().month());
+    EXPECT_EQ(opened->cxScheduler1->monthView()->month().month(), Platform::Clock::today().month());
 }
 
 TEST_F(NotebookTest, PrintedListsOfADayAndOfAPeriod)
@@ -247,7 +248,7 @@ TEST_F(NotebookTest, TheYearCalendarOfALeapYearHasTwentyNineDaysInFebruary)
 TEST_F(NotebookTest, EachViewShowsItsDaysAndTheWorkingWeekSkipsFriday)
 {
     TFrmMain &window = notebook();
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     window.switchView(ViewMode::WorkWeek);
     const QList<QDate> days = window.cxScheduler1->dayView()->days();
     ASSERT_EQ(days.size(), 6);
@@ -278,7 +279,7 @@ TEST_F(NotebookTest, NotesAreAddedAndOneOccurrenceChangedThroughTheEditor)
     TFrmMain &window = notebook();
     SchedulerControl &scheduler = *window.cxScheduler1;
     // Ahead of today, so that the series has reminders to come.
-    const QDate day = QDate::currentDate().addDays(10);
+    const QDate day = Platform::Clock::today().addDays(10);
     int editors = 0;
     scheduler.runEditor = [&](Platform::EventEditor &editor) {
         ++editors;
@@ -353,7 +354,7 @@ TEST_F(NotebookTest, ScreenshotsOfEachView)
     if (folder.isEmpty())
         GTEST_SKIP() << "DAFATIR_SCREENSHOTS not set";
     QDir().mkpath(folder);
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const QDate week = Platform::weekStartOf(today, Qt::Friday);
     auto add = [this](const char *caption, const QDateTime &start, int minutes, int label,
                       bool allDay = false, const char *place = "") {

@@ -4,6 +4,7 @@
 
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/paths.h"
 #include "platform/widgets/righttoleftmenu.h"
@@ -347,7 +348,7 @@ TEST_F(MenuFormTest, ClosingDisconnectsAndLeavesACheckedDatedBackup)
     EXPECT_EQ(MenuForm, nullptr);
 
     const QString copy = pathOf(s("DafatirDbBackUp/1/"))
-        + QDate::currentDate().toString(s("yyyyMMdd")) + s("/1.mdb");
+        + Platform::Clock::today().toString(s("yyyyMMdd")) + s("/1.mdb");
     ASSERT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
     Platform::Connection backup(s("backup"));
     backup.open(copy);

@@ -1,6 +1,7 @@
 #include "core/companyopening.h"
 #include "core/databasefiles.h"
 #include "core/passwordhash.h"
+#include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -154,7 +155,7 @@ TEST_F(CompanyFileTest, ScratchTablesBelongToTheirConnection)
 
 TEST_F(CompanyFileTest, ANewCompanyKeepsTheBooksOfTheYearItIsMadeIn)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const struct { const char *name; QDate made; } cases[] = {
         {"today", today},
         {"mid-year", QDate(2031, 6, 15)},

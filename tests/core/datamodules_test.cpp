@@ -4,6 +4,7 @@
 #include "core/priceformat.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/field.h"
@@ -119,7 +120,7 @@ TEST_F(DataModulesTest, OpeningCopiesTheOptionsWithTheirRules)
     EXPECT_TRUE(dm->UseSubStores);
     EXPECT_EQ(dm->NoUpdateBefore, QDate(2026, 3, 1));
     // The first company was made this year, whose books it keeps.
-    const int year = QDate::currentDate().year();
+    const int year = Platform::Clock::today().year();
     EXPECT_EQ(dm->FiscalBegin, QDate(year, 1, 1));
     EXPECT_EQ(dm->FiscalEnd, QDate(year, 12, 31));
     // No retail-sales account: the option is cleared, in the company file too.

@@ -1,5 +1,7 @@
 #include "businessfixture.h"
 
+#include "platform/clock.h"
+
 #include "core/companyopening.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
@@ -33,7 +35,7 @@ protected:
 
 TEST_F(DocNumberingTest, NewDocumentsAreNumberedByTheirTypesPolicy)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const struct { const char *name; int type; int side; const char *setup; QVariant number; QDate date; }
         cases[] = {
             {"counter", 1, 1, "UPDATE Counters SET LNo = 41, LDate = '2026-03-10' WHERE Counter_No = 1",
@@ -153,7 +155,7 @@ TEST_F(DocNumberingTest, TypedNumbersAreCheckedByTheDuplicatePolicy)
 
 TEST_F(DocNumberingTest, DatesOutsideTheYearOrInTheFutureAreWarnedAbout)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     dm->FiscalBegin = today.addDays(-100);
     dm->FiscalEnd = today.addDays(100);
     const QString future = s("التاريخ أكبر من تاريخ اليوم");

@@ -1,6 +1,7 @@
 #include "core/tfirstform.h"
 #include "core/tpasswf.h"
 #include "help/helptopics.h"
+#include "platform/clock.h"
 #include "platform/documentviewer.h"
 #include "tests/core/startupfixture.h"
 #include "platform/widgetmessageservice.h"
@@ -231,7 +232,7 @@ TEST_F(LoginWindowsTest, ExitAsksAndEndsOnlyOnYes)
 
 TEST_F(LoginWindowsTest, DueVehiclesShowAndAFailingUsersDatabaseIsReportedOnce)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     dm1f->ADOGroupsUsers.execute(
         s("INSERT INTO Cars (SerNo, [CarNum ], ShowHint, CarLicUpDt, InsurUpDt, DrLicUpDt) VALUES "
           "(1, 'A', 1, :far, :due, :far), (2, 'B', 1, :far, :far, :far), "
@@ -245,7 +246,7 @@ TEST_F(LoginWindowsTest, DueVehiclesShowAndAFailingUsersDatabaseIsReportedOnce)
 
     // The users database gone from under the launcher: one message, however often it checks.
     dm1f->ADOGroupsUsers.execute(s("DROP TABLE Cars"));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::Clock::now();
     for (int minute = 1; minute <= 3; ++minute)
         launcher->clockTick(now.addSecs(61 * minute));
     EXPECT_EQ(m_messages.shown().size(), 1);
@@ -253,7 +254,7 @@ TEST_F(LoginWindowsTest, DueVehiclesShowAndAFailingUsersDatabaseIsReportedOnce)
 
 TEST_F(LoginWindowsTest, DueVehiclesAreCheckedEveryMinuteAndAtADateChangeKeepingTheirRow)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     auto addDueCar = [this, today](int serial) {
         dm1f->ADOGroupsUsers.execute(
             s("INSERT INTO Cars (SerNo, [CarNum ], ShowHint, CarLicUpDt) "

@@ -1,5 +1,7 @@
 #include "businessfixture.h"
 
+#include "platform/clock.h"
+
 #include "core/accountcardview.h"
 #include "core/itemcardview.h"
 
@@ -71,7 +73,7 @@ TEST_F(MasterRulesTest, NewAccountsAndItemsAreNumberedUnderTheirParent)
         EXPECT_EQ(appendAccount(), c.number);
         EXPECT_EQ(dm->facmast.field(s("MS_FLW")).asFloat(), c.parent);
         EXPECT_EQ(dm->facmast.field(s("MS_CUR")).asInt(), 2);
-        EXPECT_EQ(dm->facmast.field(s("MS_LDATE")).asDate(), QDate::currentDate());
+        EXPECT_EQ(dm->facmast.field(s("MS_LDATE")).asDate(), Platform::Clock::today());
         dm->facmast.field(s("MS_DESC")).setValue(s("حساب"));
         dm->facmast.post();
     }
@@ -290,7 +292,7 @@ TEST_F(MasterRulesTest, TheAccountsListMarksGroupsAndShowsBalancesFromTheJournal
         "(1, 1, '2026-03-01', 0), (2, 2, '2026-03-10', 1);"
         "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) VALUES "
         "(1, 1201, 1, 100, 0), (1, 3101, 2, 100, 80), (2, 1201, 2, 30, 0);"));
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const struct
     {
         double account;

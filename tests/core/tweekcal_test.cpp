@@ -1,5 +1,7 @@
 #include "core/tweekcal.h"
 
+#include "platform/clock.h"
+
 #include <QCalendarWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -34,8 +36,8 @@ TEST(WeekCalTest, OpensOnTodayAndShowsTheLongDate)
         EXPECT_EQ(window.windowTitle(), s("الرزنامة"));
         EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
         EXPECT_EQ(WeekCal, &window);
-        EXPECT_EQ(window.selectedDate(), QDate::currentDate());
-        EXPECT_EQ(window.dateText(), TWeekCal::longDateText(QDate::currentDate()));
+        EXPECT_EQ(window.selectedDate(), Platform::Clock::today());
+        EXPECT_EQ(window.dateText(), TWeekCal::longDateText(Platform::Clock::today()));
         window.setSelectedDate(QDate(2001, 5, 7));
     }
     EXPECT_EQ(WeekCal, nullptr);
@@ -55,7 +57,7 @@ TEST(WeekCalTest, KeysMoveByYearAndMonthKeepingTheDayInTheMonth)
         {QDate(2024, 1, 15), "الشهر السابق", QDate(2023, 12, 15)},
         {QDate(2024, 2, 29), "السنة التالية", QDate(2025, 2, 28)},
         {QDate(2024, 2, 29), "السنة السابقة", QDate(2023, 2, 28)},
-        {QDate(2024, 3, 31), "اليوم", QDate::currentDate()},
+        {QDate(2024, 3, 31), "اليوم", Platform::Clock::today()},
     };
     TWeekCal window;
     for (const MoveCase &c : cases) {

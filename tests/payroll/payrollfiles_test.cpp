@@ -2,6 +2,7 @@
 
 #include "payroll/loans.h"
 #include "payroll/payrollprices.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 #include <QTime>
@@ -237,7 +238,7 @@ TEST_F(PayrollLoans, RepaidFollowsTheSalaryRows)
     EXPECT_DOUBLE_EQ(number(s("SELECT PayedAm FROM WQard")), 300);
     EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 700);
     EXPECT_EQ(db().scalar(s("SELECT LPayDate FROM WQard")).toString(),
-              QDate::currentDate().toString(Qt::ISODate));
+              Platform::Clock::today().toString(Qt::ISODate));
     EXPECT_EQ(m_messages.lastText(),
               s("احتساب القرض\nرقم الموظف 5\nرقم القرض 1\nمبلغ مسدد 300.00"));
     EXPECT_DOUBLE_EQ(loans.field(s("StillAm")).asFloat(), 700);

@@ -17,6 +17,7 @@
 #include "core/tfrmpreview.h"
 #include "personnel/personnelwindows.h"
 #include "personnel/twmain.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
@@ -407,7 +408,7 @@ TEST_F(PayrollWindows, LoanWindowChecksAndSaves)
     loans.BNewClick();
     Platform::Dataset &rows = workers->WQard;
     EXPECT_EQ(rows.field(s("QNum")).asInt(), 1);
-    EXPECT_EQ(rows.field(s("QDate")).asDate(), QDate::currentDate());
+    EXPECT_EQ(rows.field(s("QDate")).asDate(), Platform::Clock::today());
     auto *employee = static_cast<Platform::DataEdit *>(loans.control("WNum"));
     employee->setFocus();
     QTest::keyClicks(employee, QStringLiteral("9"));

@@ -2,6 +2,7 @@
 
 #include "personnel/employeerules.h"
 #include "personnel/personnelrights.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 #include <QTime>
@@ -71,7 +72,7 @@ TEST_F(PersonnelChecks, HireDateCheck)
 
 TEST_F(PersonnelChecks, ReactivationWithItsPeriods)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const QDate hired(2021, 5, 1);
     const QDate stopped(2022, 6, 30);
     for (const int existing : {0, 1, 2}) {
@@ -362,7 +363,7 @@ TEST_F(ReadyChartEmployeeSave, AMainAccountIsNoEmployeeNumber)
 // The service periods a save keeps, from the stored service to the saved one.
 TEST_F(EmployeeSave, ServicePeriodsFollowStatusAndHireDate)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     const QDate hired(2022, 1, 10);
     const QDate moved(2022, 2, 1);
     const struct {

@@ -12,6 +12,7 @@
 #include "admin/menuwindows.h"
 #include "core/recordpictures.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
@@ -635,7 +636,7 @@ TEST_F(PersonnelWindows, TypedBirthDateIsSaved)
         EXPECT_EQ(db().scalar(s("SELECT W_BRDT FROM WORKER WHERE W_NUM = 90")).toDate(),
                   item.stored);
         EXPECT_EQ(count(s("SELECT w_age FROM WORKER WHERE W_NUM = 90")),
-                  Personnel::EmployeeRules::ageOn(item.stored, QDate::currentDate()));
+                  Personnel::EmployeeRules::ageOn(item.stored, Platform::Clock::today()));
     }
 }
 

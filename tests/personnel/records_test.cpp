@@ -1,6 +1,7 @@
 #include "personnelfixture.h"
 
 #include "personnel/recordrules.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 #include <QTime>
@@ -86,7 +87,7 @@ TEST_F(RecordsTest, PermissionStoresItsDuration)
 {
     Platform::Dataset &d = open(Kind::Permission);
     d.append();
-    EXPECT_EQ(d.field(s("pdate")).asDate(), QDate::currentDate());
+    EXPECT_EQ(d.field(s("pdate")).asDate(), Platform::Clock::today());
     d.field(s("num")).setValue(1);
     d.field(s("bgntime")).setValue(QTime(10, 30));
     d.field(s("endtime")).setValue(QTime(12, 15));

@@ -11,6 +11,7 @@
 #include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
@@ -602,7 +603,7 @@ TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
         printed << item.plainText();
     EXPECT_TRUE(printed.contains(s("من 01/01/2026 إلى 31/12/2026")))
         << printed.join(s(" | ")).toStdString();
-    const QString today = QDate::currentDate().toString(s("dd/MM/yyyy"));
+    const QString today = Platform::Clock::today().toString(s("dd/MM/yyyy"));
     EXPECT_TRUE(std::any_of(printed.cbegin(), printed.cend(),
                             [&today](const QString &text) { return text.startsWith(today); }))
         << printed.join(s(" | ")).toStdString();

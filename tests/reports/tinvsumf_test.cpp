@@ -8,6 +8,7 @@
 #include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
@@ -231,7 +232,7 @@ TEST_F(TInvSumFTest, ChoosingAPeriodWaitsUntilTheBoxIsLeft)
     EXPECT_TRUE(window.wwDBDateTimePicker1->dateValue().isNull());
     const int rows = window.summaries().accountItems().recordCount();
     window.RadioButton2->click();
-    const QDate today = QDate::currentDate();
+    const QDate today = Platform::Clock::today();
     EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(today.year(), today.month(), 1));
     EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), today);
     EXPECT_FALSE(window.filter().hasPeriod());

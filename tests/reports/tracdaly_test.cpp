@@ -6,6 +6,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/report/preparedreport.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -172,7 +173,7 @@ TEST_F(JournalWindowTest, NoEntriesGiveTodayAnEmptyGridAndEmptySums)
     db().execute(s("DELETE FROM AcDaly"));
     TRAcDaly window;
     window.show();
-    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate::currentDate());
+    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), Platform::Clock::today());
     window.Button1->click();
     EXPECT_EQ(window.Edit1->text(), s("0"));
     EXPECT_TRUE(window.DBESDbt->text().isEmpty());

@@ -5,6 +5,7 @@
 #include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -135,7 +136,7 @@ TEST_F(SalePriceWindowTest, AnAccountAndAnItemTypedFastKeepTheirDigits)
     Platform::Dataset &prices = dm->SalePrice;
     EXPECT_EQ(prices.field(s("AcNum")).asFloat(), 2101);
     EXPECT_EQ(prices.field(s("InNum")).asFloat(), 10);
-    EXPECT_EQ(prices.field(s("SDate")).asDate(), QDate::currentDate());
+    EXPECT_EQ(prices.field(s("SDate")).asDate(), Platform::Clock::today());
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.shownTexts().join(u'|').toStdString();
     EXPECT_EQ(QApplication::activeWindow(), &window);
     EXPECT_FALSE(window.DBEdit1->hasFocus());

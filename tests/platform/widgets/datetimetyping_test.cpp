@@ -1,5 +1,6 @@
 #include "widgetfixture.h"
 
+#include "platform/clock.h"
 #include "platform/field.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -454,7 +455,7 @@ TEST_F(DateTimeTypingTest, TheCalendarIsArabicFromSaturdayAndOpensOnTheBoxsDateO
     };
     const Case cases[] = {
         {"a date", 1, QDate(2026, 1, 5)},
-        {"an empty box", 2, QDate::currentDate()},
+        {"an empty box", 2, Platform::Clock::today()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
