@@ -11,6 +11,13 @@
 //                column) from the same rows sorted
 // Second argument 1: the same for the dispatch list (TIrsListf.QIrsList and QSumIrsList: the
 // sales dispatches of March with the dispatch list's columns, stores and their names).
+//   YearList     the list of the year's sales bills not cancelled (about 64,000 rows) as the grid
+//                opens it: Arg 0 up to its first screen (30 rows, every column) and its sums;
+//                Arg 1 walked from the first row to the last, every column of every row read
+//                as a print reads it (first/next, each field's value); Arg 2 its first screen
+//                sorted by a title click on the account name, going down (BareYear: the sums
+//                from one grouped statement and the rows (all, or the first 30) from one
+//                sorted statement through SQLite alone)
 // The whole list (every row, every column) and the sums are compared with the bare statements'
 // once, outside the timing.
 // Run: build/bench/billlist_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
@@ -106,10 +113,16 @@ Company &company()
     return instance;
 }
 
+// The lists measured: March with a name typed (0: "زبون 1", 1: "زبون 12"), or the whole year.
+constexpr int WholeYear = 2;
+
 // The list's conditions written out for SQLite alone: the type, March, the name's letters and
-// not cancelled.
+// not cancelled; or the type, the year and not cancelled.
 QByteArray bareWhere(int letters, bool dispatches)
 {
+    if (letters == WholeYear)
+        return QByteArray("b.Bl_type = ") + (dispatches ? "20" : "1")
+            + " AND b.Bl_date >= '2026-01-01' AND b.Bl_date < '2027-01-01' AND b.Deleted = 0";
     return QByteArray("b.Bl_type = ") + (dispatches ? "20" : "1")
         + " AND b.Bl_date >= '2026-03-01' AND b.Bl_date < '2026-04-01' AND b.Bl_name LIKE '%"
         + (letters == 0 ? "زبون 1" : "زبون 12") + "%' AND b.Deleted = 0";
@@ -121,6 +134,12 @@ Documents::BillListFilter filterOf(int letters, bool dispatches)
     filter.type = dispatches ? 20 : 1;
     filter.dispatchColumns = dispatches;
     filter.byDate = true;
+    filter.cancelled = Documents::BillListFilter::Cancelled::NotCancelled;
+    if (letters == WholeYear) {
+        filter.from = QDate(2026, 1, 1);
+        filter.to = QDate(2026, 12, 31);
+        return filter;
+    }
     filter.from = QDate(2026, 3, 1);
     filter.to = QDate(2026, 3, 31);
     filter.name = letters == 0 ? s("زبون 1") : s("زبون 12");
@@ -129,8 +148,9 @@ Documents::BillListFilter filterOf(int letters, bool dispatches)
 }
 
 // The list's rows through SQLite alone, in the list's order, with the columns the list reads
-// (the dispatch list's too when `dispatches`).
-QByteArray bareRowsSql(int letters, bool dispatches)
+// (the dispatch list's too when `dispatches`); `byName`: by the account name going down, as a
+// title click sorts it (the serial then tells equal names apart).
+QByteArray bareRowsSql(int letters, bool dispatches, bool byName = false)
 {
     QByteArray sql =
         "SELECT b.Bl_SerNo, b.Bl_type, b.Bl_num, b.Bl_date, b.Bl_HaleNo, b.Bl_TableeNo, b.Bl_acno, "
@@ -144,7 +164,8 @@ QByteArray bareRowsSql(int letters, bool dispatches)
                "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = b.Bl_InvNo2)";
     sql += " FROM Fbills b LEFT JOIN CurTypes c ON c.Cur_Code = b.Bl_cur "
            "LEFT JOIN Projects p ON p.Num = b.Bl_Project WHERE " + bareWhere(letters, dispatches)
-        + " ORDER BY b.Bl_date, b.Bl_num, b.Bl_SerNo";
+        + (byName ? " ORDER BY b.Bl_name DESC, b.Bl_SerNo"
+                  : " ORDER BY b.Bl_date, b.Bl_num, b.Bl_SerNo");
     return sql;
 }
 
@@ -209,8 +230,71 @@ void BM_BareQueries(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// The year's list: 0 its first screen, 1 walked to its end, 2 its first screen sorted by name.
+enum YearWalk { FirstScreen, Walked, ByName };
+
+void BM_YearList(benchmark::State &state)
+{
+    const auto walk = YearWalk(state.range(0));
+    Documents::BillList list(*company().dm);
+    list.rows().setPageLongResults(true);   // as the grid's model sets it
+    list.filter = filterOf(WholeYear, false);
+    auto show = [&] {
+        list.refresh();
+        Platform::Dataset &shown = list.rows();
+        const int columns = shown.fieldCount();
+        if (walk == Walked) {
+            for (shown.first(); !shown.eof(); shown.next())
+                for (int column = 0; column < columns; ++column)
+                    benchmark::DoNotOptimize(shown.fieldAt(column).value());
+        } else {
+            for (int row = 0; row < ScreenRows && row < shown.recordCount(); ++row)
+                for (int column = 0; column < columns; ++column)
+                    benchmark::DoNotOptimize(shown.valueAt(row, column));
+        }
+        benchmark::DoNotOptimize(list.sums().pay2);
+    };
+    list.refresh();
+    if (walk == ByName)
+        list.rows().setIndexFieldNames(s("Bl_name DESC"));   // as a title click sorts it
+    show();
+    Bench::Counted counted(state, "BM_YearList", {state.range(0)});
+    for (auto _ : state)
+        show();
+    counted.done();
+    state.counters["rows"] = list.rows().recordCount();
+    // The answer: every row of the list in its order, every column, then the sums.
+    const Documents::BillList::Sums &sums = list.sums();
+    const Bench::Answer programSums{{sums.count, sums.net2, sums.vat2, sums.pay2, sums.net,
+                                     sums.vat, sums.pay, sums.total, sums.total2, sums.profit}};
+    sqlite3 *db = Bench::openBare(company().path);
+    const Bench::Answer bareSums = Bench::bareAnswer(db, bareSumsSql(WholeYear, false));
+    Bench::checkRows(state, list.rows(), {}, db, bareRowsSql(WholeYear, false, walk == ByName),
+                     programSums, bareSums);
+    sqlite3_close(db);
+}
+
+void BM_BareYear(benchmark::State &state)
+{
+    const auto walk = YearWalk(state.range(0));
+    sqlite3 *db = Bench::openBare(company().path);
+    const QByteArray rows = bareRowsSql(WholeYear, false, walk == ByName)
+        + (walk == Walked ? QByteArray() : " LIMIT " + QByteArray::number(ScreenRows));
+    const QByteArray sums = bareSumsSql(WholeYear, false);
+    {
+        Bench::BareStatements statements(db, {sums.constData(), rows.constData()});
+        statements.run();   // once untimed, as the program's connection has read the list before
+        Bench::Counted counted(state, "BM_BareYear", {state.range(0)});
+        for (auto _ : state)
+            statements.run();
+    }
+    sqlite3_close(db);
+}
+
 } // namespace
 
+BENCHMARK(BM_YearList)->Arg(FirstScreen)->Arg(Walked)->Arg(ByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareYear)->Arg(FirstScreen)->Arg(Walked)->Arg(ByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoSQL)
     ->Args({0, 0})
     ->Args({1, 0})

@@ -136,6 +136,9 @@ QString orderClause(bool storedOrder)
                        : text(" ORDER BY b.Bl_date, b.Bl_num, b.Bl_SerNo");
 }
 
+// A grid reads a list longer than this a page at a time.
+constexpr int LongListRows = 256;
+
 bool inRange(int type, int low, int high)
 {
     return type >= low && type <= high;
@@ -163,16 +166,28 @@ BillList::BillList(TDataModule1 &dataModule)
     m_rows.beforeOpen = [this](Platform::Dataset &rows) { setFormats(rows, m_dataModule); };
 }
 
-BillList::Built BillList::rowsStatement(const BillListFilter &filter, bool storedOrder)
+namespace {
+
+// The rows' statement in its parts: the columns and the joins, the conditions, the order.
+struct RowsParts
 {
-    Built built;
+    QString select;
+    QString where;
+    QString order;
+    Platform::Params params;
+};
+
+RowsParts rowsParts(const BillListFilter &filter, bool storedOrder)
+{
+    RowsParts parts;
     // The columns the grid, the sums, the commands and the windows walking the list read.
-    built.sql = text("SELECT b.Bl_SerNo, b.Bl_type, b.Bl_num, b.Bl_date, b.Bl_HaleNo, "
-                     "b.Bl_TableeNo, b.Bl_acno, b.Bl_name, b.Bl_ntotal2, b.Bl_vatam2, "
-                     "b.Bl_total2, b.Bl_pay2, b.Bl_vatpc, b.Bl_ntotal, b.Bl_vatam, b.Bl_total, "
-                     "b.Bl_pay, c.Cur_Short, b.Bl_Month, b.Bl_Year, b.Bl_AcNext, b.Bl_rcrd, "
-                     "b.Deleted, b.Locked, b.Bl_user, b.Bl_offer, p.Name AS ProjName, "
-                     "b.Bl_SaleMan, b.Bl_Class, substr(b.Bl_note, 1, 100) AS blnote")
+    parts.select = text("SELECT b.Bl_SerNo, b.Bl_type, b.Bl_num, b.Bl_date, b.Bl_HaleNo, "
+                        "b.Bl_TableeNo, b.Bl_acno, b.Bl_name, b.Bl_ntotal2, b.Bl_vatam2, "
+                        "b.Bl_total2, b.Bl_pay2, b.Bl_vatpc, b.Bl_ntotal, b.Bl_vatam, "
+                        "b.Bl_total, b.Bl_pay, c.Cur_Short, b.Bl_Month, b.Bl_Year, b.Bl_AcNext, "
+                        "b.Bl_rcrd, b.Deleted, b.Locked, b.Bl_user, b.Bl_offer, "
+                        "p.Name AS ProjName, b.Bl_SaleMan, b.Bl_Class, "
+                        "substr(b.Bl_note, 1, 100) AS blnote")
         + (filter.dispatchColumns
                ? text(", b.BL_bill, b.Bl_order, b.Bl_Driver, b.Bl_Car, b.Bl_dlvry, b.Bl_InvNo, "
                       "b.Bl_InvNo2, i1.INVN_DESC AS InvNo1Desc, i2.INVN_DESC AS InvNo2Desc ")
@@ -183,9 +198,18 @@ BillList::Built BillList::rowsStatement(const BillListFilter &filter, bool store
         + (filter.dispatchColumns
                ? text("LEFT JOIN INVENTORY AS i1 ON i1.INVN_NO = b.Bl_InvNo "
                       "LEFT JOIN INVENTORY AS i2 ON i2.INVN_NO = b.Bl_InvNo2 ")
-               : QString())
-        + text("WHERE ") + conditions(filter, built.params) + orderClause(storedOrder);
-    return built;
+               : QString());
+    parts.where = conditions(filter, parts.params);
+    parts.order = orderClause(storedOrder);
+    return parts;
+}
+
+} // namespace
+
+BillList::Built BillList::rowsStatement(const BillListFilter &filter, bool storedOrder)
+{
+    RowsParts parts = rowsParts(filter, storedOrder);
+    return {parts.select + text("WHERE ") + parts.where + parts.order, std::move(parts.params)};
 }
 
 BillList::Built BillList::sumsStatement(const BillListFilter &filter)
@@ -193,7 +217,7 @@ BillList::Built BillList::sumsStatement(const BillListFilter &filter)
     Built built;
     built.sql = text("SELECT count(b.Bl_num), total(b.Bl_ntotal2), total(b.Bl_vatam2), "
                      "total(b.Bl_pay2), total(b.Bl_ntotal), total(b.Bl_vatam), total(b.Bl_pay), "
-                     "total(b.Bl_total), total(b.Bl_total2), total(b.Bl_offer) "
+                     "total(b.Bl_total), total(b.Bl_total2), total(b.Bl_offer), count(*) "
                      "FROM Fbills AS b WHERE ")
         + conditions(filter, built.params);
     return built;
@@ -209,18 +233,15 @@ BillList::Built BillList::serialsStatement(const BillListFilter &filter, bool st
 
 void BillList::refresh()
 {
-    const Built list = rowsStatement(filter, storedOrder);
-    m_rows.close();
-    // The same text keeps the fields it defined (and their formats) from the last run.
-    if (m_rows.sql() != list.sql)
-        m_rows.setSql(list.sql);
-    m_rows.params() = list.params;
-    m_rows.open();
-
+    // The sums and the count of the rows from one grouped pass over the documents; the rows
+    // are then counted by it and, when a grid shows them and they are many, read a screen at a
+    // time in the list's order, each page after the last row of the page before it (its date,
+    // number and serial) rather than by its place from the start.
     const Built sum = sumsStatement(filter);
     Platform::Statement statement(m_dataModule.connection(), sum.sql);
     statement.bind(sum.params);
     m_sums = Sums();
+    qint64 rows = 0;
     if (statement.next()) {
         m_sums.count = statement.value(0).toInt();
         m_sums.net2 = statement.value(1).toDouble();
@@ -232,7 +253,31 @@ void BillList::refresh()
         m_sums.total = statement.value(7).toDouble();
         m_sums.total2 = statement.value(8).toDouble();
         m_sums.profit = statement.value(9).toDouble();
+        rows = statement.value(10).toLongLong();
     }
+    statement.reset();
+
+    RowsParts parts = rowsParts(filter, storedOrder);
+    const QString sql = parts.select + text("WHERE ") + parts.where + parts.order;
+    m_rows.close();
+    // The same text keeps the fields it defined (and their formats) from the last run.
+    if (m_rows.sql() != sql) {
+        m_rows.setSql(sql);
+        m_rows.setCountSql(text("SELECT :listedRows"));
+        m_rows.setUniqueKeyFields(text("Bl_SerNo"));
+        m_rows.setTextOrder(storedOrder ? text("Bl_SerNo") : text("Bl_date;Bl_num;Bl_SerNo"));
+        // A page: the list's text with the condition of the rows after (before) a row put
+        // first among its conditions, so that SQLite starts from the date index there.
+        m_rows.setPageText(
+            [select = parts.select, where = parts.where](const QString &condition) -> QString {
+                return select + text("WHERE (") + condition + text(") AND ") + where;
+            },
+            true);
+        m_rows.setLongResultRows(LongListRows);
+    }
+    m_rows.params() = std::move(parts.params);
+    m_rows.setParam(text("listedRows"), rows);
+    m_rows.open();
 
     if (m_dataModule.RelocateList) {
         if (m_rows.locate(text("Bl_SerNo"), m_dataModule.OpenBillSerNo)

@@ -1281,13 +1281,14 @@ void Dataset::keepCells(sqlite3_stmt *statement, int firstColumn, int count, Raw
 }
 
 // The order of a sorted query that was told the fields that tell its rows apart: its sort
-// fields, then those of them not among the sort fields. Empty otherwise (or when one of them is
-// not a column of the result).
+// fields (without a sort order, those its text orders by), then those of them not among the
+// sort fields. Empty otherwise (or when one of them is not a column of the result).
 std::vector<Dataset::PageTerm> Dataset::uniqueOrder()
 {
     std::vector<PageTerm> terms;
     const QStringList unique = splitNames(m_uniqueKeyFields);
-    const QStringList sort = splitNames(m_indexFieldNames);
+    const QStringList sort = splitNames(m_indexFieldNames.isEmpty() ? m_textOrder
+                                                                    : m_indexFieldNames);
     if (unique.isEmpty() || sort.isEmpty())
         return {};
     auto add = [&terms, this](const QString &name, bool descending) {
@@ -1539,7 +1540,7 @@ void Dataset::readPage(qint64 index)
                                                   reversed, bound, true)
                                 : QStringLiteral("1"))
             + pageOrder(reversed);
-        if (skip > 0)
+        if (skip > 0 || m_pageTextLimited)
             sql += QStringLiteral(" LIMIT :__rows OFFSET :__start");
     } else if (how == 0) {
         sql = m_pageSql;

@@ -130,6 +130,12 @@ public:
     // their place in the result. NULLs are allowed in every one of them.
     void setUniqueKeyFields(const QString &fields) { m_uniqueKeyFields = fields; }
     const QString &uniqueKeyFields() const { return m_uniqueKeyFields; }
+    // For such a query whose text orders its rows itself (its ORDER BY), the result columns it
+    // orders them by, as setIndexFieldNames takes them ("Bl_date;Bl_num;Bl_SerNo"): while no
+    // sort order is set, its pages are then read by key in that order (with the unique key
+    // fields) as in a sorted query's. The text's own order must be exactly that one.
+    void setTextOrder(const QString &fields) { m_textOrder = fields; }
+    const QString &textOrder() const { return m_textOrder; }
     // For such a query, a check run right after each page is read (its statement has read the
     // file then), for an owner whose rows must stay the ones it counted. When it returns false
     // the page is dropped and no further page is read until the query opens again: the rows not
@@ -139,10 +145,14 @@ public:
     // wrapped in a subquery: `pageText(condition)` is the query's own text with `condition`
     // (over the result's columns, by their names) added to the WHERE of each of its parts,
     // so that a compound select stays one that SQLite merges in order. A page that skips no
-    // rows is read by it without a LIMIT: SQLite then orders no more rows than are read.
-    void setPageText(std::function<QString(const QString &condition)> pageText)
+    // rows is read by it without a LIMIT (SQLite then orders no more rows than are read), unless
+    // `limited`: then with one of the rows the page reads, so that a text SQLite must sort
+    // (no index gives its order) keeps only those rows in its sort.
+    void setPageText(std::function<QString(const QString &condition)> pageText,
+                     bool limited = false)
     {
         m_pageText = std::move(pageText);
+        m_pageTextLimited = limited;
     }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
@@ -554,6 +564,8 @@ private:
     QString m_uniqueKeyFields;
     std::function<bool()> m_pageCheck;
     std::function<QString(const QString &)> m_pageText;
+    bool m_pageTextLimited = false;
+    QString m_textOrder;
     bool m_pagesRefused = false;             // a page failed m_pageCheck since the open
     QString m_pageBase;                      // SELECT * FROM (the query)
     std::vector<PageTerm> m_pageTerms;       // non-empty: the order is unique (keyset paging)

@@ -4,7 +4,10 @@
 
 #include "core/documentedits.h"
 
+#include <QScopeGuard>
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -281,6 +284,143 @@ TEST_F(BillListTest, DocumentsBeingAddedNeverShow)
     list.openMissingEntries(missing, false);
     EXPECT_EQ(missing.recordCount(), 1);
     Core::DropDocumentEdits();
+}
+
+// A list too long for a grid to hold whole is counted by its sums' statement and read a page at
+// a time, each page after (before) the last (first) row of the page beside it, never by
+// skipping rows from the start: equal dates and numbers, empty numbers, dates and names, the
+// serial order, a title click either way give the rows of one plain statement walked either
+// way, jumped about and located; the sums come from one pass.
+TEST_F(BillListTest, ALongListShownByAGridIsPagedByTheLastRowsKey)
+{
+    const QDate first(2026, 2, 1);
+    {
+        Platform::TransactionGuard tx(db());
+        for (int i = 0; i < 1500; ++i) {
+            Columns columns{{s("Bl_pay2"), i % 9}};
+            if (i % 17 != 0)   // some without a date: first in the date order
+                columns[s("Bl_date")] = first.addDays(i % 5);
+            if (i % 13 != 0)   // some without a number, many with the same
+                columns[s("Bl_num")] = i % 40;
+            if (i % 11 != 0)
+                columns[s("Bl_name")] = s("زبون %1").arg(i % 23);
+            insert(i % 7 == 0 ? 3 : 1, columns);
+        }
+        tx.commit();
+    }
+    QStringList statements;
+    sqlite3_trace_v2(
+        db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            if (text)
+                static_cast<QStringList *>(context)->append(QString::fromUtf8(text));
+            sqlite3_free(text);
+            return 0;
+        },
+        &statements);
+    const auto untrace = qScopeGuard([this] { sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr); });
+    auto plain = [this](const char *order) {
+        QList<qint64> serials;
+        Platform::Statement statement(db(), s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 1 "
+                                              "ORDER BY ") + s(order));
+        while (statement.next())
+            serials.append(statement.value(0).toLongLong());
+        return serials;
+    };
+    const struct
+    {
+        bool storedOrder;
+        const char *click;   // the grid's sort after a title click
+        const char *order;
+    } cases[] = {
+        {false, "", "Bl_date, Bl_num, Bl_SerNo"},
+        {true, "", "Bl_SerNo"},
+        {false, "Bl_name DESC", "Bl_name DESC, Bl_SerNo"},
+        {false, "Bl_num", "Bl_num, Bl_SerNo"},
+        {false, "Bl_date DESC", "Bl_date DESC, Bl_SerNo"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.order);
+        Documents::BillList list(*dm);
+        list.rows().setPageLongResults(true);   // as the grid's model sets it
+        list.filter.type = 1;
+        list.storedOrder = c.storedOrder;
+        list.refresh();
+        list.rows().setIndexFieldNames(s(c.click));
+        statements.clear();
+        list.refresh();
+        Platform::Dataset &rows = list.rows();
+        const QList<qint64> expected = plain(c.order);
+        ASSERT_GT(expected.size(), 1200);
+        EXPECT_EQ(rows.recordCount(), expected.size());
+        // (The count box counts the numbered documents.)
+        EXPECT_EQ(list.sums().count, db().scalar(s("SELECT count(Bl_num) FROM Fbills "
+                                                   "WHERE Bl_type = 1")).toInt());
+        // The sums counted the rows: nothing else counts them, nor reads more than a screen.
+        EXPECT_TRUE(statements.filter(s("count(*) FROM (")).isEmpty())
+            << qPrintable(statements.join(QLatin1Char('\n')));
+        const int serial = rows.field(s("Bl_SerNo")).index();
+        QList<qint64> screen;
+        for (int row = 0; row < 30; ++row)
+            screen.append(rows.valueAt(row, serial).toLongLong());
+        EXPECT_EQ(screen, expected.mid(0, 30));
+
+        QList<qint64> forward;
+        for (rows.first(); !rows.eof(); rows.next())
+            forward.append(rows.field(s("Bl_SerNo")).asLongLong());
+        EXPECT_EQ(forward, expected);
+        QList<qint64> backward;
+        for (rows.last(); !rows.bof(); rows.prior())
+            backward.prepend(rows.field(s("Bl_SerNo")).asLongLong());
+        EXPECT_EQ(backward, expected);
+        // No page skipped rows to get where it starts.
+        for (const QString &read : std::as_const(statements))
+            EXPECT_FALSE(read.contains(s(" OFFSET ")) && !read.endsWith(s(" OFFSET 0")))
+                << qPrintable(read);
+        for (const int row : {700, 3, int(expected.size()) - 1, 1000, 0})
+            EXPECT_EQ(rows.valueAt(row, serial).toLongLong(), expected[row]) << row;
+        ASSERT_TRUE(rows.locate(s("Bl_SerNo"), expected[900]));
+        EXPECT_EQ(rows.recNo(), 901);
+    }
+}
+
+// Another workstation adds and deletes documents while the list is shown: the rows read on
+// from where the grid stands follow from the last row read, so that none is shown twice and
+// none skipped, the added one in its place; the list keeps the count it was refreshed with
+// until it is refreshed again.
+TEST_F(BillListTest, DocumentsAddedAndDeletedBetweenPagesAreNeitherRepeatedNorSkipped)
+{
+    const QDate first(2026, 2, 1);
+    QList<qint64> stored;
+    {
+        Platform::TransactionGuard tx(db());
+        for (int i = 0; i < 1200; ++i)
+            stored.append(insert(1, {{s("Bl_date"), first.addDays(i / 100)},
+                                     {s("Bl_num"), i % 100}}));
+        tx.commit();
+    }
+    Documents::BillList list(*dm);
+    list.rows().setPageLongResults(true);
+    list.filter.type = 1;
+    list.refresh();
+    Platform::Dataset &rows = list.rows();
+    ASSERT_EQ(rows.recordCount(), 1200);
+    QList<qint64> walked;
+    for (rows.first(); walked.size() < 40; rows.next())
+        walked.append(rows.field(s("Bl_SerNo")).asLongLong());
+    // After the first page: one added on the second day, one of the fourth day deleted.
+    const qint64 added = insert(1, {{s("Bl_date"), first.addDays(1)}, {s("Bl_num"), 50.5}});
+    db().execute(s("DELETE FROM Fbills WHERE Bl_SerNo = :s"), {{s("s"), stored[350]}});
+    for (; !rows.eof(); rows.next())
+        walked.append(rows.field(s("Bl_SerNo")).asLongLong());
+    QList<qint64> expected = stored;
+    expected.removeAt(350);
+    expected.insert(151, added);
+    EXPECT_EQ(walked.mid(0, 1200), expected.mid(0, 1200));
+    list.refresh();
+    EXPECT_EQ(rows.recordCount(), 1200);
+    EXPECT_EQ(list.sums().count, 1200);
 }
 
 TEST_F(BillListTest, ColumnsAndWindowsByType)
