@@ -642,6 +642,71 @@ TEST_F(LongQueryTest, InAUniqueOrderPagesFollowFromTheRowsBesideThem)
     sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
 }
 
+// A long query whose own text orders its rows, told that order and the fields that tell its
+// rows apart, reads each page after (before) the last (first) row of the page beside it while
+// no sort is set; a title click's sort then takes its place. Ties, NULLs and a column going
+// down give the rows of the plain query walked either way, and no walk skips rows.
+TEST_F(LongQueryTest, AQueryInTheOrderOfItsOwnTextIsPagedByKey)
+{
+    const QString select = s("SELECT SerNo, Account, Amount, Name, Note FROM Q WHERE ");
+    const QString where = s("Account <> :skip");
+    const struct
+    {
+        const char *textOrder;     // the text's ORDER BY, as the dataset is told it
+        const char *orderBy;
+        const char *sort;          // a sort set on top ("": none)
+        const char *expected;
+    } cases[] = {
+        {"Note;Amount DESC;SerNo", "Note, Amount DESC, SerNo", "", "Note, Amount DESC, SerNo"},
+        {"Name DESC;SerNo", "Name DESC, SerNo", "", "Name DESC, SerNo"},
+        {"Note;Amount DESC;SerNo", "Note, Amount DESC, SerNo", "Account DESC",
+         "Account DESC, SerNo"},
+    };
+    QStringList offsets;
+    sqlite3_trace_v2(
+        m_connection->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            if (text && std::strstr(text, " OFFSET ") && !std::strstr(text, " OFFSET 0"))
+                static_cast<QStringList *>(context)->append(QString::fromUtf8(text));
+            sqlite3_free(text);
+            return 0;
+        },
+        &offsets);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orderBy);
+        SCOPED_TRACE(c.sort);
+        Dataset rows(m_connection.get());
+        rows.setSql(select + where + s(" ORDER BY ") + s(c.orderBy));
+        rows.setPageLongResults(true);
+        rows.setParam(s("skip"), 5);
+        rows.setUniqueKeyFields(s("SerNo"));
+        rows.setTextOrder(s(c.textOrder));
+        rows.setPageText([&](const QString &condition) -> QString {
+            return select + s("(") + condition + s(") AND ") + where;
+        }, true);
+        rows.setIndexFieldNames(s(c.sort));
+        rows.open();
+        QList<qint64> expected;
+        for (Statement plain(*m_connection, select + s("Account <> 5 ORDER BY ") + s(c.expected));
+             plain.next();)
+            expected.append(plain.value(0).toLongLong());
+        ASSERT_GT(expected.size(), 8000);
+        ASSERT_EQ(rows.recordCount(), expected.size());
+        offsets.clear();
+        QList<qint64> forward;
+        for (rows.first(); !rows.eof(); rows.next())
+            forward.append(rows.field(s("SerNo")).asLongLong());
+        EXPECT_EQ(forward, expected);
+        QList<qint64> backward;
+        for (rows.last(); !rows.bof(); rows.prior())
+            backward.prepend(rows.field(s("SerNo")).asLongLong());
+        EXPECT_EQ(backward, expected);
+        EXPECT_TRUE(offsets.isEmpty()) << qPrintable(offsets.join(QLatin1Char('\n')));
+    }
+    sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
+}
+
 // A query given a text that counts it is counted before any row is read and, when long, read a
 // page at a time from the start; when short it is read whole. Either way it gives the rows of
 // one plain query.
