@@ -408,7 +408,7 @@ TEST_F(MenuFormTest, TheStatusBarShowsEveryDayWhole)
     showMenu();
     EXPECT_EQ(TestSupport::statusBarCutOnSomeDay(*menu), QStringList());
     EXPECT_EQ(menu->statusBar()->findChild<Platform::ClockPanels *>()->dayPanel()->text(),
-              s("الخميس"));   // the tests' own day, Thursday 17/12/2026
+              Platform::ClockPanels::weekdayName(Platform::Clock::today()));
 }
 
 // A menu too tall for the screen is shown in columns that read from the right: its first item
