@@ -703,8 +703,12 @@ TEST_P(OpenUsersDatabaseTest, TheCopyWindowKeepsTheProgramsLocksAndBothProgramsW
     const QString company = QDir(root).filePath(s("1.mdb"));
     Platform::Paths::setBackupRoot(pathOf(s("Backups")));
     logIn();
-    ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"),
-                                                  root));
+    // Earlier work on the users database, still in its log (the users window saved a user).
+    dm1f->ADOGroupsUsers.execute(s("UPDATE Users SET Name = 'المدير' WHERE Code = '1'"));
+    // The company open beside the users database, as a window of another user's session in
+    // this program would have it.
+    Platform::Connection companyHeld(s("company"));
+    companyHeld.open(company);
     launcher->show();
     QApplication::setActiveWindow(launcher.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(launcher.get()));
@@ -734,7 +738,7 @@ TEST_P(OpenUsersDatabaseTest, TheCopyWindowKeepsTheProgramsLocksAndBothProgramsW
     auto readingUsers = std::make_unique<Platform::Statement>(dm1f->ADOGroupsUsers,
                                                               s("SELECT Code FROM Users"));
     auto readingCompany = std::make_unique<Platform::Statement>(
-        dm1f->ADOAccnt, s("SELECT name FROM sqlite_master"));
+        companyHeld, s("SELECT name FROM sqlite_master"));
     ASSERT_TRUE(readingUsers->next());
     ASSERT_TRUE(readingCompany->next());
     const QStringList usersLocks = TestSupport::locksHeldOn(users);
@@ -763,9 +767,19 @@ TEST_P(OpenUsersDatabaseTest, TheCopyWindowKeepsTheProgramsLocksAndBothProgramsW
     TestSupport::pressKey(Qt::Key_Escape);
 
     runElsewhere(users, "SELECT count(*) FROM Users;");
+    // Its close left the log and the shared memory alone: this program still reads through them.
+    if (GetParam() == Platform::FileSystemKind::Local) {
+        EXPECT_TRUE(QFileInfo::exists(users + s("-wal")));
+        EXPECT_TRUE(QFileInfo::exists(users + s("-shm")));
+    }
     runElsewhere(users, "INSERT INTO Users (Code, Name) VALUES ('7', 'السابع');");
+    companyHeld.close();
+    // The opening writes the company chosen last into the user's row of the users database.
     ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"),
                                                   root));
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT lgroup FROM Users WHERE Code = '1'"))
+                  .toString(),
+              s("1"));
     launcher.reset();
     dm.reset();
     dm1f.reset();
