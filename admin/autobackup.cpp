@@ -37,23 +37,49 @@ QString errorOf(sqlite3 *db, const QString &what)
         + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
-bool openFile(Handle &handle, const QString &path, int flags, QString *error)
+// Records a failure: `shown` in Arabic for the message, `logged` for the program's log.
+bool fail(Result *result, const QString &shown, const QString &logged)
+{
+    result->detail = shown;
+    result->logDetail = logged;
+    return false;
+}
+
+bool busy(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+// Why SQLite stopped a copy, in Arabic.
+QString stoppedBecause(int code)
+{
+    if (busy(code))
+        return QStringLiteral("بقي الملف مقفلاً ببرنامج آخر طوال مدة الانتظار: أعد المحاولة بعد "
+                              "قليل.");
+    if ((code & 0xff) == SQLITE_FULL)
+        return QStringLiteral("لا توجد مساحة كافية على القرص للنسخة.");
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+        return QStringLiteral("الملف تالف ولا يمكن نسخه: أرجعه من آخر نسخة احتياطية سليمة.");
+    return QStringLiteral("تعذرت قراءة الملف أو كتابة النسخة: راجع القرص وصلاحيات المجلد.");
+}
+
+bool openFile(Handle &handle, const QString &path, int flags, Result *result)
 {
     // SQLite opens by name: a file there is looked at first, so that a FIFO or a device named
     // like a database is refused with the reason instead of blocking or reading without end.
     if (QFileInfo::exists(path)) {
         const Platform::RegularFile file(path, Platform::FileKind::Database);
-        if (!file.isOpen()) {
-            *error = file.refusal() + QLatin1Char('\n') + path;
-            return false;
-        }
+        if (!file.isOpen())
+            return fail(result, file.refusal() + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+                        QStringLiteral("not opened as a database file: ") + path);
     }
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, flags,
                         Platform::fileAccess(path).vfs())
-        != SQLITE_OK) {
-        *error = errorOf(handle.db, QStringLiteral("cannot open ") + path);
-        return false;
-    }
+        != SQLITE_OK)
+        return fail(result,
+                    QStringLiteral("تعذر فتح الملف: ") + QDir::toNativeSeparators(path)
+                        + QLatin1Char('\n') + stoppedBecause(sqlite3_errcode(handle.db)),
+                    errorOf(handle.db, QStringLiteral("cannot open ") + path));
     sqlite3_busy_timeout(handle.db, 5000);
     return true;
 }
@@ -66,18 +92,17 @@ void removeDatabaseFiles(const QString &path)
 
 // Copies `source` into the new file `target` page by page with SQLite's online backup, which
 // reads a consistent state of a file other connections may be writing.
-bool backupInto(const QString &source, const QString &target, QString *error)
+bool backupInto(const QString &source, const QString &target, Result *result)
 {
     Handle from;
     Handle to;
-    if (!openFile(from, source, SQLITE_OPEN_READWRITE, error)
-        || !openFile(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
+    if (!openFile(from, source, SQLITE_OPEN_READWRITE, result)
+        || !openFile(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, result))
         return false;
     sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup) {
-        *error = errorOf(to.db, QStringLiteral("backup"));
-        return false;
-    }
+    if (!backup)
+        return fail(result, stoppedBecause(sqlite3_errcode(to.db)),
+                    errorOf(to.db, QStringLiteral("backup")));
     // Another program writing the file between two steps makes the copy start again. After
     // a restart the rest is copied in one step (in WAL mode that reads one state of the file
     // without stopping the writers), and the restarts are bounded, so the copy always ends.
@@ -103,63 +128,63 @@ bool backupInto(const QString &source, const QString &target, QString *error)
         remaining = left;
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
-    if (restarts > MaxRestarts) {
-        *error = QStringLiteral("backup stopped: the company file kept changing (%1 restarts)")
-                     .arg(restarts);
-        return false;
-    }
-    if (rc != SQLITE_DONE) {
-        *error = QStringLiteral("backup stopped: ") + QString::fromUtf8(sqlite3_errstr(rc));
-        return false;
-    }
+    if (restarts > MaxRestarts)
+        return fail(result,
+                    QStringLiteral("ظل الملف يتغير طوال النسخ فتوقف النسخ: أعد النسخ حين يقل "
+                                   "العمل على المجموعة."),
+                    QStringLiteral("backup stopped: the company file kept changing (%1 restarts)")
+                        .arg(restarts));
+    if (rc != SQLITE_DONE)
+        return fail(result, stoppedBecause(rc),
+                    QStringLiteral("backup stopped: ") + QString::fromUtf8(sqlite3_errstr(rc)));
     // The copy takes the source's journal mode with its pages; a backup stands alone.
-    if (const int left = Platform::useRollbackJournal(to.db, 5000); left != SQLITE_OK) {
-        *error = QStringLiteral("journal mode of the copy: ")
-            + QString::fromUtf8(sqlite3_errstr(left));
-        return false;
-    }
+    if (const int left = Platform::useRollbackJournal(to.db, 5000); left != SQLITE_OK)
+        return fail(result, stoppedBecause(left),
+                    QStringLiteral("journal mode of the copy: ")
+                        + QString::fromUtf8(sqlite3_errstr(left)));
     return true;
 }
 
-// Opens the copy and asks SQLite whether it is sound.
-bool verify(const QString &path, QString *error)
+// Opens the copy and asks SQLite whether it is sound; `what` names it in Arabic for the
+// message ("النسخة", "الملف المصدر").
+bool verify(const QString &path, const QString &what, Result *result)
 {
     Handle copy;
-    if (!openFile(copy, path, SQLITE_OPEN_READONLY, error))
+    if (!openFile(copy, path, SQLITE_OPEN_READONLY, result))
         return false;
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(copy.db, "PRAGMA integrity_check", -1, &statement, nullptr)
-        != SQLITE_OK) {
-        *error = errorOf(copy.db, QStringLiteral("integrity check"));
-        return false;
-    }
+        != SQLITE_OK)
+        return fail(result, stoppedBecause(sqlite3_errcode(copy.db)),
+                    errorOf(copy.db, QStringLiteral("integrity check")));
     QString answer;
     if (sqlite3_step(statement) == SQLITE_ROW)
         answer = QString::fromUtf8(
             reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
-    if (answer != QLatin1String("ok")) {
-        *error = QStringLiteral("integrity check of the copy failed: ")
-            + (answer.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : answer);
-        return false;
-    }
+    if (answer != QLatin1String("ok"))
+        return fail(result,
+                    what + QStringLiteral(" غير سليم في فحص قاعدة البيانات، ولم يعتمد: أعد "
+                                          "المحاولة من ملف سليم."),
+                    QStringLiteral("integrity check failed: ") + path + QStringLiteral(": ")
+                        + (answer.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(copy.db))
+                                            : answer));
     return true;
 }
 
 // Copies every page of `source` into the open database `target` in one step, waiting while
 // other connections keep the target busy.
-bool backupOver(const QString &source, const QString &target, QString *error)
+bool backupOver(const QString &source, const QString &target, Result *result)
 {
     Handle from;
     Handle to;
-    if (!openFile(from, source, SQLITE_OPEN_READONLY, error)
-        || !openFile(to, target, SQLITE_OPEN_READWRITE, error))
+    if (!openFile(from, source, SQLITE_OPEN_READONLY, result)
+        || !openFile(to, target, SQLITE_OPEN_READWRITE, result))
         return false;
     sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup) {
-        *error = errorOf(to.db, QStringLiteral("backup"));
-        return false;
-    }
+    if (!backup)
+        return fail(result, stoppedBecause(sqlite3_errcode(to.db)),
+                    errorOf(to.db, QStringLiteral("backup")));
     int rc = SQLITE_OK;
     for (int retries = 0; retries <= BusyRetries; ++retries) {
         rc = sqlite3_backup_step(backup, -1);
@@ -168,10 +193,9 @@ bool backupOver(const QString &source, const QString &target, QString *error)
         sqlite3_sleep(BusySleepMs);
     }
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        *error = QStringLiteral("restore stopped: ") + QString::fromUtf8(sqlite3_errstr(rc));
-        return false;
-    }
+    if (rc != SQLITE_DONE)
+        return fail(result, stoppedBecause(rc),
+                    QStringLiteral("restore stopped: ") + QString::fromUtf8(sqlite3_errstr(rc)));
     return true;
 }
 
@@ -188,11 +212,14 @@ Result replaceDatabase(const QString &source, const QString &target)
     Result result;
     result.target = target;
     if (!isDatabaseFile(source)) {
-        result.detail = QStringLiteral("not a database: ") + source;
+        fail(&result, QStringLiteral("الملف المصدر ليس قاعدة بيانات: ")
+                          + QDir::toNativeSeparators(source),
+             QStringLiteral("not a database: ") + source);
         return result;
     }
-    if (!verify(source, &result.detail) || !backupOver(source, target, &result.detail)
-        || !verify(target, &result.detail))
+    if (!verify(source, QStringLiteral("الملف المصدر"), &result)
+        || !backupOver(source, target, &result)
+        || !verify(target, QStringLiteral("الملف بعد الإرجاع"), &result))
         return result;
     result.ok = true;
     return result;
@@ -215,29 +242,40 @@ Result copyDatabase(const QString &source, const QString &target)
     Result result;
     result.target = target;
     if (!QFileInfo(source).isFile()) {
-        result.detail = QStringLiteral("company file missing: ") + source;
+        fail(&result, QStringLiteral("ملف المجموعة غير موجود: ") + QDir::toNativeSeparators(source),
+             QStringLiteral("company file missing: ") + source);
         return result;
     }
     const QString folder = QFileInfo(target).absolutePath();
     if (!Platform::PrivateFiles::makeFolder(folder)) {
-        result.detail = QStringLiteral("cannot create folder ") + folder;
+        fail(&result,
+             QStringLiteral("تعذر إنشاء مجلد النسخة: ") + QDir::toNativeSeparators(folder)
+                 + QLatin1Char('\n')
+                 + QStringLiteral("راجع صلاحيات المجلد، أو اختر للنسخ قرصاً آخر."),
+             QStringLiteral("cannot create folder ") + folder);
         return result;
     }
     const QString partial = target + QStringLiteral(".part");
     removeDatabaseFiles(partial);
     // A copy of the books is open to its owner alone from its first byte.
     if (!Platform::PrivateFiles::createEmptyFile(partial)) {
-        result.detail = QStringLiteral("cannot create ") + partial;
+        fail(&result,
+             QStringLiteral("تعذر إنشاء ملف النسخة في المجلد: راجع صلاحيات المجلد والمساحة "
+                            "الفارغة على القرص."),
+             QStringLiteral("cannot create ") + partial);
         return result;
     }
 
-    if (!backupInto(source, partial, &result.detail) || !verify(partial, &result.detail)) {
+    if (!backupInto(source, partial, &result)
+        || !verify(partial, QStringLiteral("الملف المنسوخ"), &result)) {
         removeDatabaseFiles(partial);
         return result;
     }
     removeDatabaseFiles(target);
     if (!QFile::rename(partial, target)) {
-        result.detail = QStringLiteral("cannot put the copy in place: ") + target;
+        fail(&result,
+             QStringLiteral("تعذر وضع النسخة في مكانها: راجع صلاحيات المجلد."),
+             QStringLiteral("cannot put the copy in place: ") + target);
         removeDatabaseFiles(partial);
         return result;
     }
@@ -252,8 +290,15 @@ Result backupCompanyFile(const QString &companyFile, const QString &companyCode,
     return copyDatabase(companyFile, folder + QLatin1Char('/') + QFileInfo(companyFile).fileName());
 }
 
+void logFailure(const Result &result)
+{
+    if (!result.logDetail.isEmpty())
+        qWarning("%s", qUtf8Printable(result.logDetail));
+}
+
 QString failureMessage(const Result &result)
 {
+    logFailure(result);
     return QStringLiteral("خطأ : لم تحفظ النسخة الاحتياطية للمجموعة") + QLatin1Char('\n')
         + QDir::toNativeSeparators(result.target) + QLatin1Char('\n') + result.detail;
 }

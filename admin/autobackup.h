@@ -21,12 +21,14 @@ QString backupRootOfDrive(const QString &driveLetter);
 // The folder of one day's copy: <root>/<company code>/<yyyymmdd>.
 QString dayFolder(const QString &root, const QString &companyCode, const QDate &day);
 
-// What a backup came to: the copy's path, and on failure the reason (technical text).
+// What a backup came to: the copy's path, and on failure the reason: in Arabic for the message
+// (detail), and the technical detail for the program's log (logDetail).
 struct Result
 {
     bool ok = false;
     QString target;
     QString detail;
+    QString logDetail;
 };
 
 // Copies database `source` to `target` through SQLite's online backup, making the folders
@@ -53,7 +55,11 @@ bool isDatabaseFile(const QString &path);
 Result backupCompanyFile(const QString &companyFile, const QString &companyCode,
                          const QString &driveLetter, const QDate &day);
 
-// The sentence shown when a backup failed: what failed, where, and why.
+// Writes the technical detail of a failed backup to the program's log (the standard error).
+void logFailure(const Result &result);
+
+// The sentence shown when a backup failed: what failed, where, and why, in Arabic; the
+// technical detail goes to the program's log (logFailure).
 QString failureMessage(const Result &result);
 
 } // namespace AutoBackup

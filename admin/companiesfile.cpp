@@ -142,10 +142,8 @@ QString CompaniesFile::inUseMessage(const QString &filePath)
 {
     QString message = s("لا يمكن حذف المجموعة: ملفها مفتوح الآن عند مستخدم آخر") + QLatin1Char('\n')
         + QDir::toNativeSeparators(filePath);
-    const QStringList holders = Platform::databaseHolders(filePath);
-    if (!holders.isEmpty())
-        message += QLatin1Char('\n') + s("يفتحه على هذا الجهاز: ")
-            + holders.join(s("، "));
+    if (const QString holders = Platform::databaseHoldersLine(filePath); !holders.isEmpty())
+        message += QLatin1Char('\n') + holders;
     return message + QLatin1Char('\n') + s("أغلق المجموعة عند كل من يعمل فيها ثم أعد الحذف");
 }
 

@@ -212,7 +212,7 @@ QString DatabaseUpgrade::backUp(const QString &file)
     if (!result.ok)
         throw Platform::DatabaseError(s("تعذر أخذ نسخة احتياطية قبل التحديث، لم يتغير الملف: ")
                                           + file + QLatin1Char('\n') + result.detail,
-                                      result.detail);
+                                      result.logDetail);
     return copy;
 }
 

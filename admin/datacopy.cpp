@@ -25,11 +25,13 @@ constexpr qint64 ChunkSize = 1 << 20;
 
 const char *const CompanionSuffixes[] = {"-wal", "-shm", "-journal", ".part"};
 
-Result failed(const QString &target, const QString &detail)
+// A failure: `detail` in Arabic for the message, `logDetail` for the program's log.
+Result failed(const QString &target, const QString &detail, const QString &logDetail = {})
 {
     Result result;
     result.target = target;
     result.detail = detail;
+    result.logDetail = logDetail;
     return result;
 }
 
@@ -47,16 +49,8 @@ Result fromBackup(const AutoBackup::Result &backup)
     result.ok = backup.ok;
     result.target = backup.target;
     result.detail = backup.detail;
+    result.logDetail = backup.logDetail;
     return result;
-}
-
-// Why a database was left alone: someone has it open; `operation` ("النسخ", "الحذف") is to be
-// done again once it is closed.
-QString inUseMessage(const QString &operation)
-{
-    return QString::fromUtf8("الملف مفتوح الآن في البرنامج أو عند مستخدم آخر: أغلق المجموعة ثم "
-                             "أعد ")
-        + operation;
 }
 
 QString usersDatabaseRefusal()
@@ -106,17 +100,20 @@ Result copyPlainFile(const QString &source, const QString &target)
         return failed(target, opened.refusal());
     QIODevice &from = opened.device();
     QSaveFile to(target);
+    const QString notWritten = QString::fromUtf8("تعذرت كتابة الملف: راجع صلاحيات المجلد والمساحة "
+                                                 "الفارغة على القرص");
     if (!to.open(QIODevice::WriteOnly))
-        return failed(target, to.errorString());
+        return failed(target, notWritten, to.errorString());
     while (!from.atEnd()) {
         const QByteArray chunk = from.read(ChunkSize);
-        if (chunk.isEmpty())
-            return failed(target, from.errorString());   // QSaveFile discards what it wrote
+        if (chunk.isEmpty())   // QSaveFile discards what it wrote
+            return failed(target, QString::fromUtf8("تعذرت قراءة الملف المصدر"),
+                          QStringLiteral("cannot read ") + source);
         if (to.write(chunk) != chunk.size())
-            return failed(target, to.errorString());
+            return failed(target, notWritten, to.errorString());
     }
     if (!to.commit())
-        return failed(target, to.errorString());
+        return failed(target, notWritten, to.errorString());
     return succeeded(target);
 }
 
@@ -126,15 +123,19 @@ Result copyFile(const QString &source, const QString &target)
 {
     const QFileInfo from(source);
     if (!from.exists())
-        return failed(target, QStringLiteral("file does not exist: ") + source);
+        return failed(target, QString::fromUtf8("الملف المصدر غير موجود: ")
+                                  + QDir::toNativeSeparators(source),
+                      QStringLiteral("file does not exist: ") + source);
     // A FIFO or a device would block the copy or feed it without end: refused at once.
     if (const Platform::RegularFile file(source, Platform::FileKind::Database); !file.isOpen())
         return failed(target, file.refusal());
     const QFileInfo to(target);
     if (to.exists() && !to.isFile())
-        return failed(target, QStringLiteral("a folder has that name: ") + target);
+        return failed(target, QString::fromUtf8("يوجد في مكان النسخة مجلد بهذا الاسم"),
+                      QStringLiteral("a folder has that name: ") + target);
     if (from.canonicalFilePath() == to.canonicalFilePath())
-        return failed(target, QStringLiteral("source and target are the same file"));
+        return failed(target, QString::fromUtf8("الملف المصدر والنسخة ملف واحد"),
+                      QStringLiteral("source and target are the same file"));
 
     const bool sourceIsDatabase = AutoBackup::isDatabaseFile(source);
     const bool targetIsDatabase = to.exists() && AutoBackup::isDatabaseFile(target);
@@ -142,11 +143,15 @@ Result copyFile(const QString &source, const QString &target)
         return failed(target, usersDatabaseRefusal());
     if (targetIsDatabase) {
         if (!sourceIsDatabase)
-            return failed(target, QStringLiteral("not a database, the database is kept: ") + source);
+            return failed(target,
+                          QString::fromUtf8("الملف المصدر ليس قاعدة بيانات، وبقيت قاعدة البيانات "
+                                            "الموجودة كما هي"),
+                          QStringLiteral("not a database, the database is kept: ") + source);
         // A company someone is working in (here or on another workstation) is never written
         // over: his open windows would go on over books that changed under them.
         if (Platform::isDatabaseInUse(target))
-            return failed(target, inUseMessage(QString::fromUtf8("النسخ")));
+            return failed(target, inUseRefusal(target, QString::fromUtf8("النسخ")),
+                          QStringLiteral("in use: ") + target);
         return fromBackup(AutoBackup::replaceDatabase(source, target));
     }
     if (sourceIsDatabase)
@@ -242,7 +247,7 @@ std::optional<QString> foreignDatabase(const QString &file, const QString &refer
             return QString::fromUtf8("الملف يحمل مشغلات أو طرق عرض ليست من البرنامج: ")
                 + strange.join(QString::fromUtf8("، "));
     } catch (const Platform::DatabaseError &error) {
-        return QString::fromUtf8("تعذر قراءة الملف: ") + error.detail();
+        return QString::fromUtf8("تعذر قراءة الملف: ") + Platform::messageToShow(error);
     }
     return std::nullopt;
 }
@@ -287,28 +292,33 @@ QString datedCopyTarget(const QString &dataFolder, const QString &file, const QD
 Result remove(const QString &path)
 {
     const QFileInfo info(path);
+    const QString notRemoved = QString::fromUtf8("تعذر الحذف: راجع صلاحيات المجلد");
     if (!info.exists() && !info.isSymLink())
-        return failed(path, QStringLiteral("does not exist"));
+        return failed(path, QString::fromUtf8("الملف غير موجود"),
+                      QStringLiteral("does not exist: ") + path);
     if (info.isDir() && !info.isSymLink()) {
         if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                 | QDir::System))
-            return failed(path, QStringLiteral("the folder is not empty"));
+            return failed(path, QString::fromUtf8("المجلد غير فارغ: احذف ما فيه أولاً"),
+                          QStringLiteral("the folder is not empty: ") + path);
         if (!QDir().rmdir(path))
-            return failed(path, QStringLiteral("the folder cannot be removed"));
+            return failed(path, notRemoved, QStringLiteral("the folder cannot be removed: ") + path);
         return succeeded(path);
     }
     if (isUsersDatabase(path))
         return failed(path, usersDatabaseRefusal());
     if (Platform::isDatabaseInUse(path))
-        return failed(path, inUseMessage(QString::fromUtf8("الحذف")));
+        return failed(path, inUseRefusal(path, QString::fromUtf8("الحذف")),
+                      QStringLiteral("in use: ") + path);
     QFile file(path);
     if (!file.remove())
-        return failed(path, file.errorString());
+        return failed(path, notRemoved, file.errorString());
     // A journal left beside a deleted database would be taken for the next file of that name.
     for (const char *suffix : CompanionSuffixes)
         if (QFileInfo::exists(path + QLatin1String(suffix))
             && !QFile::remove(path + QLatin1String(suffix)))
-            return failed(path + QLatin1String(suffix), QStringLiteral("cannot be removed"));
+            return failed(path + QLatin1String(suffix), notRemoved,
+                          QStringLiteral("cannot be removed: ") + path + QLatin1String(suffix));
     return succeeded(path);
 }
 
@@ -318,11 +328,14 @@ Result makeFolder(const QString &parent, const QString &name)
     const QString path = QDir(parent).filePath(trimmed);
     if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('/')) || trimmed == QLatin1String(".")
         || trimmed == QLatin1String(".."))
-        return failed(path, QStringLiteral("not a folder name: ") + name);
+        return failed(path, QString::fromUtf8("اسم المجلد غير صالح: اكتب اسماً بلا الحرف / "),
+                      QStringLiteral("not a folder name: ") + name);
     if (QFileInfo::exists(path))
-        return failed(path, QStringLiteral("exists already"));
+        return failed(path, QString::fromUtf8("يوجد مجلد أو ملف بهذا الاسم"),
+                      QStringLiteral("exists already: ") + path);
     if (!Platform::PrivateFiles::makeFolder(path))
-        return failed(path, QStringLiteral("cannot create the folder"));
+        return failed(path, QString::fromUtf8("تعذر إنشاء المجلد: راجع صلاحيات المجلد"),
+                      QStringLiteral("cannot create the folder: ") + path);
     return succeeded(path);
 }
 
@@ -334,8 +347,20 @@ bool isCompanionFile(const QString &fileName)
     return false;
 }
 
+QString inUseRefusal(const QString &path, const QString &operation)
+{
+    QString message = QString::fromUtf8("الملف مفتوح الآن في البرنامج أو عند مستخدم آخر: أغلق "
+                                        "المجموعة ثم أعد ")
+        + operation;
+    if (const QString holders = Platform::databaseHoldersLine(path); !holders.isEmpty())
+        message += QLatin1Char('\n') + holders;
+    return message;
+}
+
 QString failureMessage(const QString &what, const Result &result)
 {
+    if (!result.logDetail.isEmpty())
+        qWarning("%s", qUtf8Printable(result.logDetail));
     return what + QLatin1Char('\n') + QDir::toNativeSeparators(result.target) + QLatin1Char('\n')
         + result.detail;
 }

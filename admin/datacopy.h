@@ -18,19 +18,21 @@ namespace Admin {
 // Other files are written to a temporary file beside the target and renamed over it.
 namespace DataCopy {
 
-// What an operation came to: the path it worked on, and on failure the reason (technical
-// text, for the message).
+// What an operation came to: the path it worked on, and on failure the reason: in Arabic for
+// the message (detail), and the technical detail for the program's log (logDetail).
 struct Result
 {
     bool ok = false;
     QString target;
     QString detail;
+    QString logDetail;
 };
 
 // Copies the file `source` to `target`, replacing a file already there (the caller asks the
 // user first). A database is only ever replaced by a sound database, and never while a
-// connection of this program or of another one has it open (Platform::isDatabaseInUse): the
-// copy is then refused and the target left as it was. A users database is never written over
+// connection of this program or of another one, on this computer or over a share, has it open
+// (Platform::isDatabaseInUse): the copy is then refused with the programs of this computer that
+// hold it named (inUseRefusal), and the target left as it was. A users database is never written over
 // (isUsersDatabase). A source that is no regular file (a FIFO, a device) or is larger than any
 // database of the program is refused at once, with the reason in Arabic
 // (Platform::RegularFile). Never throws.
@@ -82,8 +84,8 @@ QString datedCopyName(const QString &fileName, const QDate &day);
 QString datedCopyTarget(const QString &dataFolder, const QString &file, const QDate &day);
 
 // Deletes a file (a database with its journal files) or an empty folder. A database that a
-// connection of this program or of another one has open is not deleted (Platform::isDatabaseInUse),
-// nor a users database (isUsersDatabase).
+// connection of this program or of another one has open, on this computer or over a share, is
+// not deleted (Platform::isDatabaseInUse, inUseRefusal), nor a users database (isUsersDatabase).
 Result remove(const QString &path);
 // Makes the folder `name` inside `parent`.
 Result makeFolder(const QString &parent, const QString &name);
@@ -92,7 +94,13 @@ Result makeFolder(const QString &parent, const QString &name);
 // windows do not list them apart.
 bool isCompanionFile(const QString &fileName);
 
-// The sentence shown when an operation failed: what failed, the path and why.
+// Why a database in use (Platform::isDatabaseInUse) is left alone, in Arabic: someone has it
+// open, the programs of this computer that hold it (Platform::databaseHoldersLine), and that
+// `operation` ("النسخ", "الحذف", "الإرجاع", "التحديث") is to be done again once it is closed.
+QString inUseRefusal(const QString &path, const QString &operation);
+
+// The sentence shown when an operation failed: what failed, the path and why, in Arabic; the
+// technical detail goes to the program's log (the standard error).
 QString failureMessage(const QString &what, const Result &result);
 
 } // namespace DataCopy

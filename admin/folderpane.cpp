@@ -175,7 +175,10 @@ void FolderPane::refresh()
         // A name takes the direction of its first letter ("1.mdb" reads left to right).
         item->setText(0, QChar(0x2068) + entry.fileName() + QChar(0x2069));
         item->setData(0, NameRole, entry.fileName());
-        item->setIcon(0, icons.icon(entry));
+        // By kind alone: the icon of a file's contents would have the file opened and closed,
+        // and a database this program has open would lose its locks with that close.
+        item->setIcon(0, icons.icon(entry.isDir() ? QFileIconProvider::Folder
+                                                  : QFileIconProvider::File));
         item->setData(0, PathRole, entry.absoluteFilePath());
         if (entry.isFile())
             item->setText(1, sizeText(entry.size()));

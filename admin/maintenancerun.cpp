@@ -100,10 +100,12 @@ MaintenanceOutcome RunMaintenanceTool(
 
     const AutoBackup::Result copy =
         AutoBackup::copyDatabase(dm->connection().path(), MaintenanceBackupPath());
-    if (!copy.ok)
+    if (!copy.ok) {
+        AutoBackup::logFailure(copy);
         return finish(MaintenanceOutcome::NoBackup,
                       s("تعذر أخذ نسخة احتياطية من البيانات، لم يتم تنفيذ العملية")
                           + QLatin1Char('\n') + copy.detail);
+    }
     outcome.backupPath = copy.target;
     if (!messages.askYesNo(question + QLatin1Char('\n')
                                + s("تم أخذ نسخة احتياطية من البيانات في:") + QLatin1Char('\n')

@@ -190,7 +190,8 @@ void TCopyDataF::datedCopy()
         if (!Platform::PrivateFiles::makeFolder(folder)) {
             Admin::DataCopy::Result result;
             result.target = folder;
-            result.detail = s("cannot create the folder");
+            result.detail = s("تعذر إنشاء مجلد النسخ الداخلية: راجع صلاحيات مجلد البيانات");
+            result.logDetail = s("cannot create the folder ") + folder;
             tellFailure("تعذر إنشاء المجلد", result);
             return;
         }

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,16 +18,22 @@ namespace {
 
 const QLatin1String SealedPrefix("sealed:");
 
-QByteArray readKey(QFile &file)
+// The key as the bounded reader reads it: a FIFO or a device put in its place is refused at
+// once, with the reason, instead of blocking the program or reading without end.
+QByteArray readKey(const QString &path)
 {
-    if (!file.open(QIODevice::ReadOnly))
-        throw Platform::DatabaseError(QStringLiteral("تعذر قراءة مفتاح التشفير: ") + file.fileName(),
-                                      file.errorString());
-    const QByteArray key = file.readAll();
-    if (key.size() != crypto_secretbox_KEYBYTES)
-        throw Platform::DatabaseError(QStringLiteral("مفتاح التشفير تالف: ") + file.fileName(),
+    const Platform::FileContents read =
+        Platform::readRegularFile(path, Platform::FileKind::InstallationKey);
+    if (!read.ok())
+        throw Platform::DatabaseError(QStringLiteral("تعذر قراءة مفتاح التشفير: ")
+                                          + QDir::toNativeSeparators(path) + QLatin1Char('\n')
+                                          + read.refusal,
+                                      QStringLiteral("installation key not read: ") + path);
+    if (read.bytes.size() != crypto_secretbox_KEYBYTES)
+        throw Platform::DatabaseError(QStringLiteral("مفتاح التشفير تالف: ")
+                                          + QDir::toNativeSeparators(path),
                                       QStringLiteral("installation key of the wrong size"));
-    return key;
+    return read.bytes;
 }
 
 // The installation's key, made on first use. Two programs making it at once: the one that
@@ -40,8 +47,7 @@ QByteArray key()
     if (const auto found = known.constFind(path); found != known.cend())
         return found.value();
 
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         Platform::PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         QFile created(path);
         if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
@@ -57,7 +63,7 @@ QByteArray key()
             }
         }
     }
-    const QByteArray read = readKey(file);
+    const QByteArray read = readKey(path);
     known.insert(path, read);
     return read;
 }

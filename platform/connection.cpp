@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "cachesettings.h"
+#include "databaseinuse.h"
 #include "dataset.h"
 #include "errors.h"
 #include "fileaccess.h"
@@ -376,6 +377,7 @@ void Connection::openFile(const QString &path, int flags)
                                 error.detail());
         }
     }
+    m_mark = std::make_unique<HolderMark>(path);
     if (afterConnect)
         afterConnect(*this);
     emit opened();
@@ -402,6 +404,7 @@ void Connection::close()
     finalizeStatements();
     m_columnCache.clear();
     ++m_schemaGeneration;
+    m_mark.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();

@@ -22,6 +22,7 @@ namespace Platform {
 
 class Connection;
 class Dataset;
+class HolderMark;
 
 // A prepared statement taken from its connection's cache and given back when destroyed.
 // Values are bound by name (Params) or by position; rows are read with next() and value().
@@ -220,6 +221,9 @@ private:
     int m_busyTimeout = 10000;
     bool m_readOnly = false;
     FileSystemKind m_fileSystem = FileSystemKind::Local;
+    // The mark that tells every program reaching the file, over a share too, that this
+    // connection has it open (HolderMark).
+    std::unique_ptr<HolderMark> m_mark;
     QMultiHash<QString, sqlite3_stmt *> m_idleStatements;
     mutable QHash<QString, QList<ColumnInfo>> m_columnCache;
     quint64 m_schemaGeneration = 0;

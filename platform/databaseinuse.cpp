@@ -2,6 +2,7 @@
 
 #include "fileaccess.h"
 #include "regularfile.h"
+#include "sqlitefile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -12,12 +13,61 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+
 namespace Platform {
+
+namespace {
+
+// The HolderMarkByte of `file` locked (F_RDLCK), unlocked (F_UNLCK), or asked about (F_WRLCK,
+// with F_OFD_GETLK): a lock of the open file description, not of the process.
+bool markLock(SqliteFile *file, short type, int command, short *found = nullptr)
+{
+    if (!file || file->descriptor() < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = HolderMarkByte;
+    lock.l_len = 1;
+    lock.l_pid = 0;
+    if (::fcntl(file->descriptor(), command, &lock) != 0)
+        return false;
+    if (found)
+        *found = lock.l_type;
+    return true;
+}
+
+} // namespace
+
+HolderMark::HolderMark(const QString &path)
+    : m_file(std::make_unique<RegularFile>(path, FileKind::Database))
+{
+    if (m_file->isOpen())
+        m_held = markLock(m_file->sqliteFile(), F_RDLCK, F_OFD_SETLK);
+}
+
+HolderMark::~HolderMark()
+{
+    // Given up at once: SQLite may keep the descriptor open a while longer (SqliteFile).
+    if (m_held)
+        markLock(m_file->sqliteFile(), F_UNLCK, F_OFD_SETLK);
+}
+
+bool isMarkedAsOpen(const QString &path)
+{
+    RegularFile file(path, FileKind::Database);
+    short found = F_UNLCK;
+    return file.isOpen() && markLock(file.sqliteFile(), F_WRLCK, F_OFD_GETLK, &found)
+        && found != F_UNLCK;
+}
 
 bool isDatabaseInUse(const QString &path)
 {
     if (!RegularFile(path, FileKind::Database).isOpen())
         return false;
+    if (isMarkedAsOpen(path))
+        return true;
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
     if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -122,7 +172,9 @@ DatabaseFileState databaseFileState(const QString &path, const QStringList &requ
         }
     };
     sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+    // The whole check, not the quick one: that one does not compare an index with its table,
+    // and a row in one but not the other (a user in the index alone) would pass it.
+    int result = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &statement, nullptr);
     if (result == SQLITE_OK) {
         result = sqlite3_step(statement);
         if (result == SQLITE_ROW) {
@@ -191,6 +243,14 @@ QStringList databaseHolders(const QString &path)
         holders.append(program + QLatin1Char(' ') + pid);
     }
     return holders;
+}
+
+QString databaseHoldersLine(const QString &path)
+{
+    const QStringList holders = databaseHolders(path);
+    if (holders.isEmpty())
+        return {};
+    return QStringLiteral("يفتحه على هذا الجهاز: ") + holders.join(QStringLiteral("، "));
 }
 
 } // namespace Platform

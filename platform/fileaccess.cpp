@@ -1,5 +1,7 @@
 #include "fileaccess.h"
 
+#include "regularfile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -310,10 +312,12 @@ int useRollbackJournal(sqlite3 *db, int busyMilliseconds)
 
 bool isInWriteAheadLog(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    // Read as every database file's bytes are (RegularFile): the file may be open in this
+    // program, whose locks on it a descriptor of its own closed again would give up.
+    RegularFile file(path, FileKind::Database);
+    if (!file.isOpen())
         return false;
-    const QByteArray header = file.read(20);
+    const QByteArray header = file.device().read(20);
     return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3", 16))
         && header.at(18) == 2 && header.at(19) == 2;
 }

@@ -1,5 +1,7 @@
 #include "regularfile.h"
 
+#include "sqlitefile.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -38,6 +40,8 @@ KindWords wordsOf(FileKind kind)
     case FileKind::Database:
         return {"ملف بيانات من ملفات البرنامج",
                 "اختر ملف المجموعة أو نسخته الاحتياطية نفسها."};
+    case FileKind::InstallationKey:
+        return {"ملف مفتاح تشفير", "أرجع الملف Installation.key من آخر نسخة احتياطية لمجلد البيانات."};
     }
     return {"ملف", ""};
 }
@@ -129,6 +133,41 @@ private:
     qint64 m_size;
 };
 
+// A database opened through SQLite's file layer, read from its start up to the size it had when
+// it was looked at.
+class RegularFile::DatabaseDevice : public QIODevice
+{
+public:
+    DatabaseDevice(SqliteFile &file, qint64 size)
+        : m_file(file)
+        , m_size(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_size; }
+
+    bool seek(qint64 position) override
+    {
+        return position >= 0 && position <= m_size && QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 left = m_size - pos();
+        if (left <= 0)
+            return 0;
+        return m_file.read(data, std::min(most, left), pos());
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    SqliteFile &m_file;
+    qint64 m_size;
+};
+
 RegularFile::RegularFile(const QString &path, FileKind kind)
     : m_path(path)
     , m_kind(kind)
@@ -163,7 +202,8 @@ RegularFile::RegularFile(const QString &path, FileKind kind)
         // A database is only looked at through a descriptor of its path (O_PATH): closing a
         // descriptor that reads the file would give up every lock this program holds on it,
         // and a company open in this program would then be written by another as if nobody
-        // read it. Its contents are opened for reading only when they are read (readable()).
+        // read it. Its contents are read, when they are, through SQLite's file layer, which
+        // closes its descriptor only once the program holds no lock on the file (readable()).
         const bool lookOnly = kind == FileKind::Database;
         const int descriptor = lookOnly
             ? ::open(native.constData(), O_PATH | O_CLOEXEC)
@@ -225,20 +265,27 @@ bool RegularFile::readable()
     if (m_pathDescriptor < 0)
         return false;
     // The very file looked at, through its descriptor: not another put at its path since.
-    const QByteArray self = QStringLiteral("/proc/self/fd/%1").arg(m_pathDescriptor).toLatin1();
-    const int descriptor = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0 || !openForReading(descriptor))
+    m_database = std::make_unique<SqliteFile>(m_pathDescriptor, m_path);
+    if (!m_database->isOpen()) {
+        m_database.reset();
         return false;
-    m_device = std::make_unique<Bounded>(m_file, m_size);
+    }
+    m_device = std::make_unique<DatabaseDevice>(*m_database, m_size);
     return true;
+}
+
+SqliteFile *RegularFile::sqliteFile()
+{
+    return m_pathDescriptor >= 0 && readable() ? m_database.get() : nullptr;
 }
 
 RegularFile::~RegularFile()
 {
     m_device.reset();
+    m_database.reset();
     m_file.close();
     if (m_pathDescriptor >= 0)
-        ::close(m_pathDescriptor);
+        ::close(m_pathDescriptor);   // a descriptor of the path only: no lock goes with it
 }
 
 QString RegularFile::refusal() const

@@ -8,6 +8,8 @@
 
 namespace Platform {
 
+class SqliteFile;
+
 // What a file the user names is read as. Each kind has the largest file of it the program
 // reads (maxFileBytes) and the words its refusals use.
 enum class FileKind {
@@ -17,6 +19,7 @@ enum class FileKind {
     ClockPunches,     // the text export of an attendance clock
     ClockDatabase,    // the Access database of an attendance clock
     Database,         // a company file, the users database or a copy of one (a restore's source)
+    InstallationKey,  // the installation's key of the data root (Installation.key)
 };
 
 // The largest file of `kind` read: larger ones are refused unread.
@@ -36,6 +39,8 @@ constexpr qint64 maxFileBytes(FileKind kind)
         return 2048 * Megabyte;   // the most an Access database holds
     case FileKind::Database:
         return 128 * 1024 * Megabyte;   // read as a stream, never into memory
+    case FileKind::InstallationKey:
+        return 4096;   // 32 bytes
     }
     return 0;
 }
@@ -50,7 +55,8 @@ enum class FileOpening {
 };
 
 // A file the user named, opened for reading: the one way the program opens such a file
-// (pictures, saved reports, report layouts, clock exports, databases to restore or copy).
+// (pictures, saved reports, report layouts, clock exports, databases to restore or copy, and
+// every look at a database file's bytes).
 // Only a regular file (or a Qt resource) is opened: a FIFO would block the program until
 // something wrote into it, and a link to a device such as /dev/zero or /dev/urandom would read
 // without end. The path is looked at first, so that a device is never opened at all; then the
@@ -85,9 +91,13 @@ public:
     // A name that opens this very file again, for a library that opens files only by name:
     // the opened descriptor's name under /proc, else the path. Empty when not opened.
     QString openedName() const;
+    // A database (FileKind::Database) as SQLite's file layer opened it for reading (SqliteFile),
+    // for a lock of the program's own; null when not opened or of another kind.
+    SqliteFile *sqliteFile();
 
 private:
     class Bounded;
+    class DatabaseDevice;
     bool openForReading(int descriptor);
     bool readable();   // opens a file only looked at so far for reading
 
@@ -97,8 +107,11 @@ private:
     FileOpening m_opening = FileOpening::Missing;
     QString m_whatItIs;   // a file not regular: what it is, for the refusal
     qint64 m_size = 0;
-    std::unique_ptr<Bounded> m_device;
-    int m_pathDescriptor = -1;   // a database looked at, not yet opened for reading
+    std::unique_ptr<QIODevice> m_device;
+    // A database is looked at through a descriptor of its path and read only through SQLite's
+    // file layer, which never gives up the program's own locks on it (SqliteFile).
+    int m_pathDescriptor = -1;
+    std::unique_ptr<SqliteFile> m_database;
 };
 
 // What readRegularFile read: the bytes, or why nothing was read.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -120,6 +121,12 @@ TEST_F(AutoBackupTest, AFailedCopyIsReportedAndLeavesNothingBehind)
         EXPECT_FALSE(QFileInfo::exists(c.target));
         EXPECT_FALSE(QFileInfo::exists(c.target + s(".part")));
         EXPECT_TRUE(failureMessage(result).contains(QDir::toNativeSeparators(c.target)));
+        // Arabic on the screen, but for the paths it names; the technical words in the log.
+        QString words = failureMessage(result);
+        for (const QString &path : {c.source, c.target, QFileInfo(c.target).absolutePath()})
+            words.remove(QDir::toNativeSeparators(path));
+        EXPECT_FALSE(words.contains(QRegularExpression(s("[A-Za-z]")))) << words.toStdString();
+        EXPECT_FALSE(result.logDetail.isEmpty());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/fileaccess.h"
 #include "platform/paths.h"
 #include "tests/support/companytest.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,38 @@ TEST_F(CompaniesFileTest, ACompanyOpenElsewhereIsNotDeleted)
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file)));
     EXPECT_TRUE(message.contains(QString::number(QCoreApplication::applicationPid())))
         << message.toStdString();
+}
+
+// Over a share a workstation that has the company open, idle between two saves, holds no lock
+// of SQLite's on it; it is seen all the same (its HolderMark), and the company is not deleted.
+// The message names the program of this computer holding it. Once it has closed, the company
+// goes.
+TEST_F(CompaniesFileTest, ACompanyOpenOverAShareIsNotDeletedWhileItsHolderIsIdle)
+{
+    const Platform::SimulatedFileSystem share(Platform::FileSystemKind::Network);
+    create("7");
+    const QString file = CompaniesFile::companyFile(s("7"), s("C"));
+    QProcess colleague;
+    colleague.start(s(DAFATIR_SHARE_CHILD), {file, s("network"), s("idle"), s("0")});
+    ASSERT_TRUE(colleague.waitForStarted());
+    ASSERT_TRUE(colleague.waitForReadyRead(10000));
+    ASSERT_EQ(colleague.readLine().trimmed(), QByteArray("holding"));
+
+    Platform::Dataset &groups = dm1f->TGroups;
+    ASSERT_TRUE(groups.locate(s("GCode"), s("7")));
+    EXPECT_EQ(companies->deleteCompany(groups), CompaniesFile::Deletion::InUse);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(pairings("7"), 1);
+    EXPECT_TRUE(CompaniesFile::inUseMessage(file).contains(
+        s("يفتحه على هذا الجهاز: ") + s("platform_share_") + QLatin1Char(' ')
+        + QString::number(colleague.processId())))
+        << CompaniesFile::inUseMessage(file).toStdString();
+
+    colleague.write("\n");
+    ASSERT_TRUE(colleague.waitForFinished(10000));
+    ASSERT_TRUE(groups.locate(s("GCode"), s("7")));
+    EXPECT_EQ(companies->deleteCompany(groups), CompaniesFile::Deletion::Deleted);
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 // The users database of another drive is entered only through the log-in there (the windows

@@ -1,16 +1,28 @@
 #include "admin/datacopy.h"
 
+#include "admin/autobackup.h"
 #include "core/companyopening.h"
+#include "core/databasefiles.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
+#include "platform/databaseinuse.h"
+#include "platform/errors.h"
+#include "platform/fileaccess.h"
+#include "platform/paths.h"
 #include "tests/support/companytest.h"
+#include "tests/support/heldlocks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace Admin::DataCopy;
 
@@ -275,3 +287,186 @@ TEST_F(DataCopyTest, RestoringTakesOnlyTheProgramsDatabasesIntoAFreeName)
     EXPECT_TRUE(restoreFile(usersCopy, emptyFolder).ok);
     EXPECT_TRUE(QFileInfo::exists(QDir(emptyFolder).filePath(s("GroupsUsers.mdb"))));
 }
+
+// What the copy window cannot do is said in Arabic, naming no more than the paths; the technical
+// words go to the log.
+TEST_F(DataCopyTest, FailuresAreToldInArabicAndTheirDetailLogged)
+{
+    const QString folder = QDir(disk).filePath(s("full"));
+    QDir().mkpath(folder);
+    writeText(QDir(folder).filePath(s("notes.txt")), "kept");
+    const QString text = QDir(disk).filePath(s("text.mdb"));
+    writeText(text, "not a database");
+    const QString copy = QDir(disk).filePath(s("1.mdb"));
+    ASSERT_TRUE(copyFile(companyFile, copy).ok);
+    const QString none = QDir(disk).filePath(s("none.mdb"));
+    const struct
+    {
+        const char *what;
+        std::function<Result()> run;
+    } failures[] = {
+        {"a missing file deleted", [&] { return remove(none); }},
+        {"a folder that is not empty deleted", [&] { return remove(folder); }},
+        {"a folder named with a slash", [&] { return makeFolder(disk, s("a/b")); }},
+        {"a folder that exists made", [&] { return makeFolder(disk, s("full")); }},
+        {"a missing file copied", [&] { return copyFile(none, copy); }},
+        {"a file copied onto a folder", [&] { return copyFile(companyFile, folder); }},
+        {"a file copied onto itself", [&] { return copyFile(copy, copy); }},
+        {"a text copied over a database", [&] { return copyFile(text, copy); }},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.what);
+        const Result result = failure.run();
+        EXPECT_FALSE(result.ok);
+        QString words = failureMessage(s("تعذر النسخ"), result);
+        for (const QString &path : {result.target, companyFile, copy, text, folder, none})
+            words.remove(QDir::toNativeSeparators(path));
+        EXPECT_FALSE(words.contains(QRegularExpression(s("[A-Za-z]")))) << words.toStdString();
+        EXPECT_FALSE(result.logDetail.isEmpty());
+    }
+}
+
+// The copy window, the automatic and the dated backups and the start-up check, run on the open
+// company and the open users database, on a local disk and on a share: each does what it does
+// (or refuses what it must) and the program's locks on both files stay as they were. A lock
+// given up would let another program take the file for nobody's and write it, or delete its log,
+// under this one.
+class OpenFilesTest : public DataCopyTest,
+                      public ::testing::WithParamInterface<Platform::FileSystemKind>
+{
+protected:
+    void SetUp() override
+    {
+        m_kind = std::make_unique<Platform::SimulatedFileSystem>(GetParam());
+        DataCopyTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        DataCopyTest::TearDown();
+        m_kind.reset();
+    }
+
+    std::unique_ptr<Platform::SimulatedFileSystem> m_kind;
+};
+
+TEST_P(OpenFilesTest, EveryLookAtTheOpenCompanyAndUsersDatabaseKeepsTheProgramsLocks)
+{
+    ASSERT_TRUE(open("1"));
+    const QString users = dm1f->ADOGroupsUsers.path();
+    const QDate day(2026, 3, 5);
+    const struct
+    {
+        const char *what;
+        std::function<bool()> look;   // whether it did what it does
+    } looks[] = {
+        {"isDatabaseFile", [&] { return Admin::AutoBackup::isDatabaseFile(companyFile); }},
+        {"isUsersDatabase",
+         [&] { return isUsersDatabase(users) && !isUsersDatabase(companyFile); }},
+        {"copyRefusal",
+         [&] {
+             return !copyRefusal(companyFile, QDir(disk).filePath(s("1.mdb")), root)
+                 && !copyRefusal(users, datedCopyTarget(root, users, day), root);
+         }},
+        {"deleteRefusal",
+         [&] { return !deleteRefusal(companyFile, root) && deleteRefusal(users, root); }},
+        {"copied out", [&] { return copyFile(companyFile, QDir(disk).filePath(s("1.mdb"))).ok; }},
+        {"dated copy of the users database",
+         [&] { return copyFile(users, datedCopyTarget(root, users, day)).ok; }},
+        {"copied over, refused",
+         [&] {
+             const Result result = copyFile(QDir(disk).filePath(s("1.mdb")), companyFile);
+             return !result.ok && result.detail.startsWith(s("الملف مفتوح الآن"));
+         }},
+        {"deleted, refused", [&] { return !remove(companyFile).ok; }},
+        {"restored under its name, refused",
+         [&] { return !restoreFile(QDir(disk).filePath(s("1.mdb")), root).ok; }},
+        {"foreignDatabase",
+         [&] {
+             return !foreignDatabase(companyFile,
+                                     Core::DatabaseFiles::referenceFile(
+                                         Core::DatabaseFiles::EmptyCompanyFile),
+                                     {s("Facmast")});
+         }},
+        {"the automatic backup",
+         [&] {
+             return Admin::AutoBackup::backupCompanyFile(companyFile, s("1"), s("D"), day).ok;
+         }},
+        {"the start-up check of the users database",
+         [&] {
+             Core::DatabaseFiles::requireSoundUsersDatabase(users);
+             return true;
+         }},
+        {"isDatabaseInUse",
+         [&] {
+             return Platform::isDatabaseInUse(companyFile) && Platform::isDatabaseInUse(users);
+         }},
+    };
+    Platform::Paths::setBackupRoot(pathOf(s("backups")));
+    // A read under way on each holds its shared lock, on a share too.
+    Platform::Statement readingCompany(dm1f->ADOAccnt, s("SELECT name FROM sqlite_master"));
+    Platform::Statement readingUsers(dm1f->ADOGroupsUsers, s("SELECT Code FROM Users"));
+    ASSERT_TRUE(readingCompany.next());
+    ASSERT_TRUE(readingUsers.next());
+    const QStringList companyLocks = TestSupport::locksHeldOn(companyFile);
+    const QStringList usersLocks = TestSupport::locksHeldOn(users);
+    ASSERT_FALSE(companyLocks.isEmpty());
+    ASSERT_FALSE(usersLocks.isEmpty());
+    for (const auto &look : looks) {
+        SCOPED_TRACE(look.what);
+        try {
+            EXPECT_TRUE(look.look());
+        } catch (const Platform::AppError &error) {
+            ADD_FAILURE() << error.what();
+        }
+        EXPECT_EQ(TestSupport::locksHeldOn(companyFile), companyLocks);
+        EXPECT_EQ(TestSupport::locksHeldOn(users), usersLocks);
+    }
+}
+
+// A company another workstation has open, idle (over a share it then holds no lock of
+// SQLite's): it is not deleted, copied over nor restored over, and the refusal names the
+// program of this computer that holds it. Once it is closed, it can be.
+TEST_P(OpenFilesTest, ACompanyOpenElsewhereIsSeenEvenIdle)
+{
+    const QString copy = QDir(disk).filePath(s("1.mdb"));
+    ASSERT_TRUE(copyFile(companyFile, copy).ok);
+    QProcess other;
+    other.start(s(DAFATIR_SHARE_CHILD),
+                {companyFile, GetParam() == Platform::FileSystemKind::Local ? s("local")
+                                                                            : s("network"),
+                 s("idle"), s("0")});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("holding"));
+    const QString holder = QString::number(other.processId());
+
+    const Result deleted = remove(companyFile);
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_EQ(deleted.detail, inUseRefusal(companyFile, s("الحذف")));
+    EXPECT_TRUE(deleted.detail.contains(s("يفتحه على هذا الجهاز: ")) && deleted.detail.contains(holder))
+        << deleted.detail.toStdString();
+    const Result replaced = copyFile(copy, companyFile);
+    EXPECT_FALSE(replaced.ok);
+    EXPECT_TRUE(replaced.detail.startsWith(s("الملف مفتوح الآن في البرنامج أو عند مستخدم آخر: "
+                                             "أغلق المجموعة ثم أعد النسخ")));
+    EXPECT_TRUE(replaced.detail.contains(holder)) << replaced.detail.toStdString();
+    EXPECT_FALSE(restoreFile(copy, root).ok);
+    EXPECT_TRUE(QFileInfo::exists(companyFile));
+
+    other.write("\n");
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_TRUE(copyFile(copy, companyFile).ok);
+    EXPECT_TRUE(remove(companyFile).ok);
+    EXPECT_FALSE(QFileInfo::exists(companyFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OpenFilesTest,
+                         ::testing::Values(Platform::FileSystemKind::Local,
+                                           Platform::FileSystemKind::Network),
+                         [](const ::testing::TestParamInfo<Platform::FileSystemKind> &info) {
+                             return std::string(info.param == Platform::FileSystemKind::Local
+                                                    ? "local"
+                                                    : "network");
+                         });

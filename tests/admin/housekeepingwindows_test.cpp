@@ -9,20 +9,25 @@
 #include "core/tfirstform.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
+#include "platform/databaseinuse.h"
+#include "platform/fileaccess.h"
 #include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/startupfixture.h"
+#include "tests/support/heldlocks.h"
 #include "tests/support/keypaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QGroupBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -291,7 +296,10 @@ TEST_F(CopyWindowTest, ACompanyOpenElsewhereIsNeverCopiedOver)
     EXPECT_EQ(m_messages.lastText(),
               s("تعذر نسخ الملف\n") + QDir::toNativeSeparators(theirs)
                   + s("\nالملف مفتوح الآن في البرنامج أو عند مستخدم آخر: أغلق المجموعة ثم أعد "
-                      "النسخ"));
+                      "النسخ\nيفتحه على هذا الجهاز: ")
+                  + Platform::databaseHolders(theirs).join(s("، ")));
+    EXPECT_TRUE(m_messages.lastText().contains(
+        QString::number(QCoreApplication::applicationPid())));
     EXPECT_EQ(theirAccounts(), 1);
     EXPECT_EQ(colleague->scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
 
@@ -648,6 +656,150 @@ TEST_F(HousekeepingWindowsTest, TheCopyWindowOpenedFromTheLauncherTakesKeysAtThe
     EXPECT_TRUE(!copy || !copy->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), launcher.get());
 }
+
+// The copy window's buttons on the users database and the open company, reached from the
+// launcher's menu, on a local disk and on a share: the program's locks on both files stay as
+// they were after each. Then another program on this computer opens, reads and closes the users
+// database (had this one given up its locks, that close would delete the log and shared memory
+// under it) and saves a user 7; this program opens a company, which writes into the users
+// database, and ends. The users database is whole, with the work of both.
+class OpenUsersDatabaseTest : public HousekeepingWindowsTest,
+                              public ::testing::WithParamInterface<Platform::FileSystemKind>
+{
+protected:
+    void SetUp() override
+    {
+        m_kind = std::make_unique<Platform::SimulatedFileSystem>(GetParam());
+        HousekeepingWindowsTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        HousekeepingWindowsTest::TearDown();
+        m_kind.reset();
+    }
+
+    const char *kindName() const
+    {
+        return GetParam() == Platform::FileSystemKind::Local ? "local" : "network";
+    }
+
+    // Runs `sql` on `file` in another program, which opens the file, runs it and closes it.
+    void runElsewhere(const QString &file, const char *sql)
+    {
+        QProcess other;
+        other.start(s(DAFATIR_SHARE_CHILD), {file, s(kindName()), s("run"), s(sql)});
+        ASSERT_TRUE(other.waitForStarted());
+        ASSERT_TRUE(other.waitForFinished(30000));
+        EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    }
+
+    std::unique_ptr<Platform::SimulatedFileSystem> m_kind;
+};
+
+TEST_P(OpenUsersDatabaseTest, TheCopyWindowKeepsTheProgramsLocksAndBothProgramsWorkIsKept)
+{
+    const QString users = QDir(root).filePath(s("GroupsUsers.mdb"));
+    const QString company = QDir(root).filePath(s("1.mdb"));
+    Platform::Paths::setBackupRoot(pathOf(s("Backups")));
+    logIn();
+    // Earlier work on the users database, still in its log (the users window saved a user).
+    dm1f->ADOGroupsUsers.execute(s("UPDATE Users SET Name = 'المدير' WHERE Code = '1'"));
+    // The company open beside the users database, as a window of another user's session in
+    // this program would have it.
+    Platform::Connection companyHeld(s("company"));
+    companyHeld.open(company);
+    launcher->show();
+    QApplication::setActiveWindow(launcher.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(launcher.get()));
+    TestSupport::pressKey(Qt::Key_F10);
+    for (int title = 0; title < 3; ++title)
+        TestSupport::pressKey(Qt::Key_Left);   // "عمليات"
+    TestSupport::pressKey(Qt::Key_Down);
+    TestSupport::pressKey(Qt::Key_Return);      // "نسخ و إرجاع البيانات"
+    const QPointer<TCopyDataF> copy = qobject_cast<TCopyDataF *>(QApplication::activeWindow());
+    ASSERT_TRUE(copy) << TestSupport::focusName();
+    copy->today = [] { return QDate(2026, 3, 5); };
+
+    const struct
+    {
+        const char *button;
+        const char *file;
+        const char *shown;   // the message the button shows, if any
+    } presses[] = {
+        {"BInternalCopy", "GroupsUsers.mdb", nullptr},        // "نسخ إحتياطي داخلي"
+        {"BInternalCopy", "1.mdb", nullptr},
+        {"BCopyOut", "GroupsUsers.mdb", nullptr},             // "< نسخ البيانات <"
+        {"BCopyOut", "1.mdb", nullptr},
+        {"BDeleteData", "GroupsUsers.mdb", "تعذر الحذف"},     // "حذف": refused
+        {"BDeleteData", "1.mdb", "تعذر الحذف"},               // asked, then refused: open
+    };
+    // A read under way on each holds its shared lock, on a share too.
+    auto readingUsers = std::make_unique<Platform::Statement>(dm1f->ADOGroupsUsers,
+                                                              s("SELECT Code FROM Users"));
+    auto readingCompany = std::make_unique<Platform::Statement>(
+        companyHeld, s("SELECT name FROM sqlite_master"));
+    ASSERT_TRUE(readingUsers->next());
+    ASSERT_TRUE(readingCompany->next());
+    const QStringList usersLocks = TestSupport::locksHeldOn(users);
+    const QStringList companyLocks = TestSupport::locksHeldOn(company);
+    ASSERT_FALSE(usersLocks.isEmpty());
+    ASSERT_FALSE(companyLocks.isEmpty());
+    for (const auto &press : presses) {
+        SCOPED_TRACE(std::string(press.button) + " on " + press.file);
+        copy->dataPane()->refresh();
+        copy->dataPane()->select({s(press.file)});
+        m_messages.clear();
+        m_messages.queueAnswer(Answer::Yes);
+        QTest::mouseClick(copy->findChild<QPushButton *>(s(press.button)), Qt::LeftButton);
+        if (press.shown)
+            EXPECT_TRUE(m_messages.lastText().startsWith(s(press.shown)))
+                << m_messages.lastText().toStdString();
+        else
+            EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_EQ(TestSupport::locksHeldOn(users), usersLocks);
+        EXPECT_EQ(TestSupport::locksHeldOn(company), companyLocks);
+    }
+    EXPECT_TRUE(QFileInfo::exists(root + s("/QmBuckUp/GroupsUsers.mdb__05_03_2026")));
+    EXPECT_TRUE(QFileInfo::exists(company));
+    readingUsers.reset();
+    readingCompany.reset();
+    TestSupport::pressKey(Qt::Key_Escape);
+
+    runElsewhere(users, "SELECT count(*) FROM Users;");
+    // Its close left the log and the shared memory alone: this program still reads through them.
+    if (GetParam() == Platform::FileSystemKind::Local) {
+        EXPECT_TRUE(QFileInfo::exists(users + s("-wal")));
+        EXPECT_TRUE(QFileInfo::exists(users + s("-shm")));
+    }
+    runElsewhere(users, "INSERT INTO Users (Code, Name) VALUES ('7', 'السابع');");
+    companyHeld.close();
+    // The opening writes the company chosen last into the user's row of the users database.
+    ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"),
+                                                  root));
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT lgroup FROM Users WHERE Code = '1'"))
+                  .toString(),
+              s("1"));
+    launcher.reset();
+    dm.reset();
+    dm1f.reset();
+
+    Platform::Connection look(s("after both"));
+    look.openReadOnly(users);
+    EXPECT_EQ(look.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
+    EXPECT_EQ(look.scalar(s("SELECT group_concat(Code, ' ') FROM (SELECT Code FROM Users "
+                            "ORDER BY Code)")).toString(),
+              s("1 7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OpenUsersDatabaseTest,
+                         ::testing::Values(Platform::FileSystemKind::Local,
+                                           Platform::FileSystemKind::Network),
+                         [](const ::testing::TestParamInfo<Platform::FileSystemKind> &info) {
+                             return std::string(info.param == Platform::FileSystemKind::Local
+                                                    ? "local"
+                                                    : "network");
+                         });
 
 // Pictures of the windows for a person to look at: written only when DAFATIR_SCREENSHOTS
 // names a folder.

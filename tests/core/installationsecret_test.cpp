@@ -1,8 +1,13 @@
 #include "core/installationsecret.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
+#include "tests/support/specialfiles.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <functional>
 
 namespace Secret = Core::InstallationSecret;
 
@@ -44,4 +49,41 @@ TEST_F(InstallationSecretTest, AValueStoredBeforeSealingReadsAsItIs)
     EXPECT_EQ(Secret::open(QStringLiteral("plain")), QStringLiteral("plain"));
     EXPECT_EQ(Secret::seal(QString()), QString());
     EXPECT_EQ(Secret::open(QString()), QString());
+}
+
+// A FIFO or a link to an endless device in the key's place (the data root is shared) is refused
+// at once with the reason, instead of holding the program, a text message half sent, for good.
+TEST_F(InstallationSecretTest, AKeyThatIsNoRegularFileIsRefusedAtOnce)
+{
+    QDir().mkpath(pathOf(QStringLiteral("DafatirDB")));
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        const char *reason;
+    } specials[] = {
+        {"a FIFO", [](const QString &path) { return TestSupport::makeFifo(path); },
+         "قناة (FIFO)"},
+        {"a link to /dev/zero",
+         [](const QString &path) { return QFile::link(QStringLiteral("/dev/zero"), path); },
+         "جهاز من أجهزة النظام"},
+    };
+    for (const auto &special : specials) {
+        SCOPED_TRACE(special.what);
+        QFile::remove(Secret::keyFile());
+        ASSERT_TRUE(special.make(Secret::keyFile()));
+        QString refusal;
+        EXPECT_TRUE(TestSupport::returnsAtOnce(
+            [&refusal] {
+                try {
+                    Secret::seal(QStringLiteral("كلمة-سر"));
+                } catch (const Platform::DatabaseError &error) {
+                    refusal = error.userMessage();
+                }
+            },
+            Secret::keyFile()));
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("تعذر قراءة مفتاح التشفير: ")))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(special.reason))) << refusal.toStdString();
+    }
 }

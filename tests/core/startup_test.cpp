@@ -247,8 +247,8 @@ TEST_F(StartUpTest, AUsersDatabaseMissingBesideCompaniesStopsTheStartAndIsNotMad
     EXPECT_EQ(contents(), before);
 }
 
-// A users database that is empty, not a database, someone else's database or locked by another
-// program stops the start with an Arabic message naming the file, what is wrong with it and
+// A users database that is empty, not a database, someone else's database, locked by another
+// program or damaged (an index that disagrees with its table) stops the start with an Arabic message naming the file, what is wrong with it and
 // how to mend it; nothing is written into it (SQLite would take an empty file for a new
 // database, and the start would write a table into it).
 TEST_F(StartUpTest, AUsersDatabaseThatFailsItsCheckStopsTheStartUntouched)
@@ -300,6 +300,48 @@ TEST_F(StartUpTest, AUsersDatabaseThatFailsItsCheckStopsTheStartUntouched)
          },
          "ملف المستخدمين مقفل الآن ببرنامج آخر:",
          s("أغلق البرنامج الذي يقفله ثم شغل البرنامج من جديد.")},
+        // User 7 left in the index of the users' numbers alone, as two programs writing the
+        // file without each other's locks left it: its quick check passes, its whole check
+        // does not.
+        {"a user in its index alone",
+         [&] {
+             locker.reset();
+             QFile::remove(users);
+             ASSERT_TRUE(QFile::copy(sound, users));
+             // Each step on a connection of its own, which reads the schema as it is then.
+             const auto run = [&users](const QString &sql) {
+                 Platform::Connection step(s("damage"));
+                 step.open(users);
+                 const QVariant answer = step.scalar(sql);
+                 step.executeScript(s("PRAGMA journal_mode=DELETE"));
+                 return answer;
+             };
+             run(s("INSERT INTO Users (Code, Name) VALUES ('7', 'السابع')"));
+             const int indexPage = run(s("SELECT rootpage FROM sqlite_master WHERE name = "
+                                         "'sqlite_autoindex_Users_1'")).toInt();
+             const auto runScript = [&users](const QString &sql) {
+                 Platform::Connection step(s("damage"));
+                 step.open(users);
+                 step.executeScript(sql);
+                 step.executeScript(s("PRAGMA journal_mode=DELETE"));
+             };
+             runScript(s("PRAGMA writable_schema=ON; "
+                         "UPDATE sqlite_master SET sql = replace(sql, 'PRIMARY KEY', '') "
+                         "WHERE name = 'Users'; "
+                         "DELETE FROM sqlite_master WHERE name = 'sqlite_autoindex_Users_1'"));
+             runScript(s("DELETE FROM Users WHERE Code = '7'"));
+             runScript(s("PRAGMA writable_schema=ON; "
+                         "UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL ,', "
+                         "'NOT NULL PRIMARY KEY,') WHERE name = 'Users'; "
+                         "INSERT INTO sqlite_master VALUES ('index', 'sqlite_autoindex_Users_1', "
+                         "'Users', %1, NULL)").arg(indexPage));
+             Platform::Connection look(s("look"));
+             look.openReadOnly(users);
+             ASSERT_EQ(look.scalar(s("PRAGMA quick_check")).toString(), s("ok"));
+             ASSERT_EQ(look.scalar(s("PRAGMA integrity_check")).toString(),
+                       s("wrong # of entries in index sqlite_autoindex_Users_1"));
+         },
+         "ملف المستخدمين تالف:", fromBackup},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

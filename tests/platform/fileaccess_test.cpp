@@ -1,7 +1,9 @@
 #include "platform/connection.h"
+#include "platform/databaseinuse.h"
 #include "platform/errors.h"
 #include "platform/fileaccess.h"
 #include "platform/regularfile.h"
+#include "tests/support/heldlocks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Platform;
+using TestSupport::locksHeldOn;
 
 namespace {
 
@@ -167,23 +171,6 @@ TEST_F(SharedFileTest, TheJournalFollowsTheKindOfFileSystem)
     }
 }
 
-// The locks this program holds on a company file, as the system lists them.
-QStringList locksHeldOn(const QString &path)
-{
-    struct stat file {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
-        return {};
-    const QString inode = s(":%1 ").arg(quint64(file.st_ino));
-    const QString process = s(" %1 ").arg(::getpid());
-    QFile locks(s("/proc/locks"));
-    QStringList held;
-    if (locks.open(QIODevice::ReadOnly))
-        for (const QString &line : QString::fromLatin1(locks.readAll()).split(QLatin1Char('\n')))
-            if (line.contains(process) && line.contains(inode))
-                held.append(line.section(QLatin1Char(' '), 1).simplified());
-    return held;
-}
-
 // A company file looked at as a file (before a copy, a restore or an opening) while this
 // program reads it keeps the program's locks on it: were they given up, another workstation
 // would write the file under the reader's feet.
@@ -209,6 +196,134 @@ TEST_F(SharedFileTest, LookingAtAnOpenCompanyFileKeepsItsLocks)
         Connection second(s("second"));
         second.open(path);   // an opening looks at the file first too
         EXPECT_EQ(locksHeldOn(path), held);
+    }
+}
+
+// Every look the program takes at a database file it may have open, read or asked about as a
+// file, on a local disk and on a share: the program's locks on the file stay as they were after
+// each (closing a descriptor of its own would give them all up), and each finds what it looks
+// for.
+TEST_F(SharedFileTest, EveryLookAtAnOpenDatabaseKeepsTheProgramsLocks)
+{
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &path)> look;   // whether it found what it looks for
+    } looks[] = {
+        {"its header read",
+         [](const QString &path) {
+             RegularFile file(path, FileKind::Database);
+             return file.device().read(16) == QByteArray("SQLite format 3", 16);
+         }},
+        {"read whole",
+         [](const QString &path) {
+             const FileContents read = readRegularFile(path, FileKind::Database);
+             return read.ok() && read.bytes.size() == QFileInfo(path).size()
+                 && read.bytes.startsWith("SQLite format 3");
+         }},
+        {"its journal asked", [](const QString &path) {
+             return isInWriteAheadLog(path) == (fileAccess(path).writeAheadLog());
+         }},
+        {"its state checked",
+         [](const QString &path) {
+             return databaseFileState(path, {s("Saved")}) == DatabaseFileState::Sound;
+         }},
+        {"asked whether in use", [](const QString &path) { return isDatabaseInUse(path); }},
+        {"asked for its mark", [](const QString &path) { return isMarkedAsOpen(path); }},
+        {"marked and the mark given up",
+         [](const QString &path) { return HolderMark(path).isHeld(); }},
+        {"opened and closed by another connection",
+         [](const QString &path) {
+             Connection other(s("other"));
+             other.open(path);
+             return other.scalar(s("SELECT count(*) FROM Saved")).toInt() == 2;
+         }},
+    };
+    for (const FileSystemKind kind : {FileSystemKind::Local, FileSystemKind::Network}) {
+        const SimulatedFileSystem simulated(kind);
+        const QString path = pathOf(nameOf(kind)) + s("-looked.mdb");
+        makeFile(path);
+        Connection connection(s("company"));
+        connection.open(path);
+        connection.execute(s("INSERT INTO Saved (Who) VALUES ('a'), ('b')"));
+        Statement reading(connection, s("SELECT Who FROM Saved"));
+        ASSERT_TRUE(reading.next());   // a read under way holds the file's shared lock
+        const QStringList held = locksHeldOn(path);
+        ASSERT_FALSE(held.isEmpty());
+        for (const auto &look : looks) {
+            SCOPED_TRACE(std::string(nameOf(kind)) + ": " + look.what);
+            EXPECT_TRUE(look.look(path));
+            EXPECT_EQ(locksHeldOn(path), held);
+        }
+    }
+}
+
+// A database is read as the file that was looked at: one put at its name afterwards is not read.
+TEST_F(SharedFileTest, ADatabaseIsReadAsTheFileLookedAt)
+{
+    const QString path = pathOf("looked.mdb");
+    const QString other = pathOf("other.mdb");
+    makeFile(path);
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    RegularFile looked(path, FileKind::Database);
+    ASSERT_TRUE(looked.isOpen());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    EXPECT_EQ(looked.device().read(16), QByteArray("SQLite format 3", 16));
+}
+
+// A connection marks the file it has open, and the mark is seen from another program whether
+// the connection is reading or not, on a local disk and over a share, where an idle connection
+// holds no lock of SQLite's; it goes when the connection closes, and with the program.
+TEST_F(SharedFileTest, AnOpenFileIsMarkedAsOpenWhileItIsOpen)
+{
+    for (const FileSystemKind kind : {FileSystemKind::Local, FileSystemKind::Network}) {
+        SCOPED_TRACE(nameOf(kind));
+        const SimulatedFileSystem simulated(kind);
+        const QString path = pathOf(nameOf(kind)) + s("-marked.mdb");
+        makeFile(path);
+        EXPECT_FALSE(isMarkedAsOpen(path));
+        {
+            Connection connection(s("company"));
+            connection.open(path);
+            EXPECT_TRUE(isMarkedAsOpen(path));
+            EXPECT_TRUE(isDatabaseInUse(path));
+            {
+                Connection second(s("second"));
+                second.openReadOnly(path);
+            }
+            EXPECT_TRUE(isMarkedAsOpen(path));   // the other connection's mark only went
+        }
+        EXPECT_FALSE(isMarkedAsOpen(path));
+        EXPECT_FALSE(isDatabaseInUse(path));
+
+        // Another program, idle: it holds no lock of SQLite's on the file, only its mark.
+        QProcess other;
+        other.start(s(DAFATIR_SHARE_CHILD), {path, s(nameOf(kind)), s("idle"), s("0")});
+        ASSERT_TRUE(other.waitForStarted());
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        ASSERT_EQ(other.readLine().trimmed(), QByteArray("holding"));
+        EXPECT_TRUE(isMarkedAsOpen(path));
+        EXPECT_TRUE(isDatabaseInUse(path));
+        EXPECT_TRUE(databaseHoldersLine(path).contains(QString::number(other.processId())));
+        other.write("\n");
+        ASSERT_TRUE(other.waitForFinished(10000));
+        EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        EXPECT_FALSE(isMarkedAsOpen(path));
+        EXPECT_FALSE(isDatabaseInUse(path));
+
+        // Killed while it had the file open: the system gave its mark up.
+        other.start(s(DAFATIR_SHARE_CHILD), {path, s(nameOf(kind)), s("idle"), s("0")});
+        ASSERT_TRUE(other.waitForStarted());
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        EXPECT_TRUE(isMarkedAsOpen(path));
+        other.kill();
+        ASSERT_TRUE(other.waitForFinished(10000));
+        EXPECT_FALSE(isMarkedAsOpen(path));
     }
 }
 

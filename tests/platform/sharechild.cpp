@@ -4,7 +4,11 @@
 //   write MS    saves a row "child" in a transaction it keeps open MS milliseconds
 //   read MS     reads the table in a transaction it keeps open MS milliseconds
 //   save N      saves N rows "child-1".."child-N", one transaction each
-// It writes "holding" once its transaction holds the file (write, read) and "done" at its end.
+//   idle 0      keeps the file open without reading or writing it until a line comes on its
+//               standard input (or the input is closed)
+//   run SQL     runs the statements SQL (any file, not only one with the table Saved)
+// It writes "holding" once its transaction holds the file (write, read) or once it has the file
+// open (idle), and "done" at its end.
 // An error ends it with exit code 3 and the error on standard error.
 
 #include "platform/connection.h"
@@ -15,6 +19,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 int main(int argc, char **argv)
 {
@@ -27,6 +33,7 @@ int main(int argc, char **argv)
                                                  : Platform::FileSystemKind::Local);
     const QString &action = arguments.at(3);
     const int amount = arguments.at(4).toInt();
+    std::string answer;
     const auto say = [](const char *line) {
         std::printf("%s\n", line);
         std::fflush(stdout);
@@ -34,7 +41,12 @@ int main(int argc, char **argv)
     try {
         Platform::Connection connection(QStringLiteral("child"));
         connection.open(arguments.at(1));
-        if (action == QLatin1String("save")) {
+        if (action == QLatin1String("idle")) {
+            say("holding");
+            std::getline(std::cin, answer);
+        } else if (action == QLatin1String("run")) {
+            connection.executeScript(arguments.at(4));
+        } else if (action == QLatin1String("save")) {
             for (int row = 1; row <= amount; ++row) {
                 Platform::TransactionGuard tx(connection);
                 connection.execute(QStringLiteral("INSERT INTO Saved (Who) VALUES (:who)"),
