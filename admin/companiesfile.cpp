@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,20 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// The line naming the programs of this computer that hold the file `filePath`, this program
+// named as such; empty when none is seen.
+QString holdersLine(const QString &filePath)
+{
+    QStringList holders = Platform::databaseHolders(filePath);
+    if (holders.isEmpty())
+        return {};
+    const QString own = QLatin1Char(' ') + QString::number(QCoreApplication::applicationPid());
+    for (QString &holder : holders)
+        if (holder.endsWith(own))
+            holder += s(" (هذا البرنامج)");
+    return QLatin1Char('\n') + s("يفتحه على هذا الجهاز: ") + holders.join(s("، "));
 }
 
 bool sameFile(const QString &first, const QString &second)
@@ -127,6 +142,12 @@ void CompaniesFile::createCompany(Platform::Dataset &groups, const QString &driv
         m_dm1f.TGroupsUsers.requery();
 }
 
+bool CompaniesFile::holdsFile(const QString &filePath) const
+{
+    return (m_dm1f.ADOAccnt.isOpen() && sameFile(m_dm1f.ADOAccnt.path(), filePath))
+        || (m_dm1f.ADOPAYROLL.isOpen() && sameFile(m_dm1f.ADOPAYROLL.path(), filePath));
+}
+
 bool CompaniesFile::releaseFile(const QString &filePath)
 {
     // Back to the empty company database, read-only, as at start; its followers go with it.
@@ -140,11 +161,18 @@ bool CompaniesFile::releaseFile(const QString &filePath)
 
 QString CompaniesFile::inUseMessage(const QString &filePath)
 {
-    QString message = s("لا يمكن حذف المجموعة: ملفها مفتوح الآن عند مستخدم آخر") + QLatin1Char('\n')
-        + QDir::toNativeSeparators(filePath);
-    if (const QString holders = Platform::databaseHoldersLine(filePath); !holders.isEmpty())
-        message += QLatin1Char('\n') + holders;
-    return message + QLatin1Char('\n') + s("أغلق المجموعة عند كل من يعمل فيها ثم أعد الحذف");
+    return s("لا يمكن حذف المجموعة: ملفها مفتوح الآن عند مستخدم آخر") + QLatin1Char('\n')
+        + QDir::toNativeSeparators(filePath) + holdersLine(filePath) + QLatin1Char('\n')
+        + s("أغلق المجموعة عند كل من يعمل فيها ثم أعد الحذف");
+}
+
+QString CompaniesFile::upgradeInUseMessage(const QString &filePath)
+{
+    return s("لا يمكن تحديث المجموعة: ملفها مفتوح الآن في نافذة من نوافذ البرنامج أو عند مستخدم "
+             "آخر، ولم يتغير فيه شيء")
+        + QLatin1Char('\n') + QDir::toNativeSeparators(filePath) + holdersLine(filePath)
+        + QLatin1Char('\n')
+        + s("أغلق نوافذ المجموعة في هذا البرنامج وأغلقها عند كل من يعمل فيها ثم أعد التحديث");
 }
 
 CompaniesFile::Deletion CompaniesFile::deleteCompany(Platform::Dataset &groups)

@@ -78,6 +78,16 @@ public:
     // The message of a company file refused as in use: the file, the programs of this computer
     // that hold it (Platform::databaseHolders) where any is seen, and what to do.
     static QString inUseMessage(const QString &filePath);
+    // The message of a company file the database upgrade refuses because it is open, by a
+    // window of this program or by another program: the file, the programs of this computer
+    // that hold it (this program named as such) where any is seen, and what to do.
+    static QString upgradeInUseMessage(const QString &filePath);
+
+    // Whether the program's company connection (or the payroll's) is on `filePath`.
+    bool holdsFile(const QString &filePath) const;
+    // Moves the program's company connection off `filePath`, back to the empty company
+    // database read-only as at start; true when it was on it.
+    bool releaseFile(const QString &filePath);
 
     // Whether the data folder of `driveLetter` exists.
     static bool driveHasFolder(const QString &driveLetter);
@@ -97,9 +107,6 @@ public:
     QString currentDrive() const;
 
 private:
-    // Moves the program's company connection off `filePath`; true when it was on it.
-    bool releaseFile(const QString &filePath);
-
     TDm1F &m_dm1f;
     TDataModule1 &m_dataModule;
 };

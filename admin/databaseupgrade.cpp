@@ -1,11 +1,13 @@
 #include "databaseupgrade.h"
 
 #include "autobackup.h"
+#include "companiesfile.h"
 
 #include "core/accountsections.h"
 #include "core/databasefiles.h"
 #include "core/smsaccount.h"
 #include "platform/connection.h"
+#include "platform/databaseinuse.h"
 #include "platform/errors.h"
 #include "platform/tabledefinition.h"
 
@@ -164,6 +166,11 @@ QString DatabaseUpgrade::upgradeUsersDatabase(const QString &file, const QString
 QString DatabaseUpgrade::upgradeCompanyFile(const QString &file, const QString &companyName,
                                             const QString &referenceFile)
 {
+    // A table rebuilt under a window, or under another program, that stands on its rows would
+    // have that row written over another: a company open anywhere is left as it is.
+    if (Platform::isDatabaseInUse(file))
+        throw Platform::RuleError(CompaniesFile::upgradeInUseMessage(file),
+                                  s("company file in use: ") + file);
     return upgradeFile(file, referenceFile,
                        [this, &companyName, &referenceFile](Platform::Connection &target,
                                                             Platform::Connection &reference) {

@@ -26,6 +26,11 @@ namespace Admin {
 //     company is kept), and its name written into its options row.
 // Tables and columns the file has beyond the reference are left alone.
 //
+// A company file open anywhere (a connection of this program, that is a window on the company,
+// or of another program: Platform::isDatabaseInUse) is refused before anything is done, with
+// RuleError naming the programs that hold it (CompaniesFile::upgradeInUseMessage): rebuilding
+// a table under a window would move its rows. Tables are rebuilt with their rows' rowids.
+//
 // Before anything changes, the file is copied with SQLite's online backup into the backup
 // folder and the copy is checked; a file whose copy fails is not touched. All the changes to one
 // file are made in one transaction: a failure leaves that file exactly as it was.

@@ -248,10 +248,12 @@ MenuSecurityInput readMenuSecurityInput(TDm1F &dm1f, const TDataModule1 &dataMod
 MenuRights applyMenuSecurity(TDm1F &dm1f, TDataModule1 &dataModule)
 {
     dataModule.DocType = 0;
+    // Refused until the users file has been read: a read that fails leaves them so.
+    dataModule.IsAdmin = false;
+    dataModule.PurchaseAllRight = false;
     const MenuRights rights = MenuSecurity(readMenuSecurityInput(dm1f, dataModule));
     dataModule.IsAdmin = rights.isAdmin;
-    if (rights.purchaseAllRight)
-        dataModule.PurchaseAllRight = *rights.purchaseAllRight;
+    dataModule.PurchaseAllRight = rights.purchaseAllRight.value_or(false);
     return rights;
 }
 

@@ -63,8 +63,10 @@ MenuRights MenuSecurity(const MenuSecurityInput &input);
 // Throws DatabaseError when the users database cannot be read.
 MenuSecurityInput readMenuSecurityInput(TDm1F &dm1f, const TDataModule1 &dataModule);
 
-// Runs the rules for the menu being shown: sets DataModule1.DocType to 0, then IsAdmin and,
-// for other users, PurchaseAllRight from the outcome, which it returns.
+// Runs the rules for the menu being shown: sets DataModule1.DocType to 0, then IsAdmin and
+// PurchaseAllRight (off for an administrator, who needs it not) from the outcome, which it
+// returns. Both are off from the start: when the users database cannot be read they stay off
+// and DatabaseError is thrown.
 MenuRights applyMenuSecurity(TDm1F &dm1f, TDataModule1 &dataModule);
 
 } // namespace Admin

@@ -303,17 +303,20 @@ void TMenuForm::showEvent(QShowEvent *event)
 
 void TMenuForm::applyRights()
 {
-    try {
-        m_rights = (Dm1F && DataModule1) ? Admin::applyMenuSecurity(*Dm1F, *DataModule1)
-                                         : Admin::MenuRights();
-    } catch (const Platform::AppError &error) {
-        // Rights that cannot be read grant nothing.
-        m_rights = Admin::MenuRights();
-        for (const MenuEntry &entry : Admin::menuEntries())
-            if (entry.action != MenuEntry::Action::CloseMenu)
-                m_rights.setEnabled(entry.name, false);
-        Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                       : error.userMessage());
+    // Every entry but closing starts refused; only rights read from the users database grant.
+    Admin::MenuRights refused;
+    for (const MenuEntry &entry : Admin::menuEntries())
+        if (entry.action != MenuEntry::Action::CloseMenu)
+            refused.setEnabled(entry.name, false);
+    m_rights = refused;
+    if (Dm1F && DataModule1) {
+        try {
+            m_rights = Admin::applyMenuSecurity(*Dm1F, *DataModule1);
+        } catch (const Platform::AppError &error) {
+            m_rights = refused;
+            Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
+                                                                           : error.userMessage());
+        }
     }
     updateEnabledStates();
 }

@@ -1,12 +1,16 @@
 #include "tupgraddbf.h"
 
+#include "companiesfile.h"
 #include "databaseupgrade.h"
 
 #include "core/databasefiles.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/tfirstform.h"
 #include "core/tpasswf.h"
 #include "platform/clock.h"
+#include "platform/connection.h"
+#include "platform/databaseinuse.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -14,6 +18,7 @@
 #include "platform/widgets/gridcell.h"
 #include "platform/widgets/windowroom.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,6 +34,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +70,18 @@ void showProgress()
 Platform::Dataset &groups()
 {
     return Dm1F->TGroups;
+}
+
+// Whether a window of the program other than the launcher and `self` is open: the company the
+// program has open is then shown (or being worked) in it.
+bool otherWindowsOpen(const QWidget *self)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [self](const QWidget *window) {
+        const Qt::WindowType type = window->windowType();
+        return window->isVisible() && window != self && window != FirstForm
+            && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+    });
 }
 
 } // namespace
@@ -268,8 +287,39 @@ void TUpgradDbF::BClearAllClick()
     wwDBGrid1->viewport()->update();
 }
 
+QString TUpgradDbF::refusalOfChosen()
+{
+    Admin::CompaniesFile companies(*Dm1F, *DataModule1);
+    Platform::Statement rows(Dm1F->ADOGroupsUsers, s("SELECT GCode FROM Groups ORDER BY GCode"));
+    while (rows.next()) {
+        if (!m_chosen.contains(rows.value(0).toString().toLower()))
+            continue;
+        const QString file = QDir(dataFolder()).filePath(rows.value(0).toString() + s(".mdb"));
+        // The company this program has open: refused while a window may show it, otherwise
+        // closed here (the launcher opens it again when chosen).
+        if (companies.holdsFile(file)) {
+            if (otherWindowsOpen(this))
+                return Admin::CompaniesFile::upgradeInUseMessage(file);
+            companies.releaseFile(file);
+        }
+        if (Platform::isDatabaseInUse(file))
+            return Admin::CompaniesFile::upgradeInUseMessage(file);
+    }
+    return {};
+}
+
 void TUpgradDbF::BStartClick()
 {
+    // Nothing is upgraded, not even the users database, while a chosen company is open.
+    try {
+        if (const QString refusal = refusalOfChosen(); !refusal.isEmpty()) {
+            Platform::messages().showMessage(refusal);
+            return;
+        }
+    } catch (const Platform::AppError &error) {
+        Platform::showError(error);
+        return;
+    }
     Admin::DatabaseUpgrade upgrade(backupFolderOfRun());
     upgrade.onTable = [this](const QString &table, int done, int count) {
         ProgressBar2->setRange(0, std::max(1, count));

@@ -70,6 +70,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The refusal of the run when a chosen company is open: by a window of this program (the
+    // company connection on its file while another window than the launcher is open) or by
+    // another connection (Platform::isDatabaseInUse); empty when all are closed. The program's
+    // company connection left on a chosen file with no window open is closed first.
+    QString refusalOfChosen();
     void resetProgress();
     void requeryGroups();
 

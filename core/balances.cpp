@@ -895,10 +895,18 @@ QString accountsTotalsSql()
 
 namespace {
 
-// Whether the company file keeps the list of accounts in step with their lines (AcBalanced).
+// Whether the company file keeps the list of accounts in step with their lines: the AcBalanced
+// table with each of the triggers that take an account off it when its lines, its entries or its
+// figures change by any other statement. Without one of them the list is not trusted (a file made
+// before the list, until its opening has made it whole).
 bool keepsBalancedList(Platform::Connection &db)
 {
-    return db.hasTable(text("AcBalanced"));
+    static const QString triggers = text(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
+        "('AcBalanced_LineAdded', 'AcBalanced_LineRemoved', 'AcBalanced_LineChanged', "
+        "'AcBalanced_EntryAdded', 'AcBalanced_EntryRemoved', 'AcBalanced_EntryNumbered', "
+        "'AcBalanced_AccountChanged', 'AcBalanced_AccountRemoved')");
+    return db.hasTable(text("AcBalanced")) && db.scalar(triggers).toInt() == 8;
 }
 
 // Lists the accounts of the chart among `accounts` (a bound list of `width`, bindItems) as in

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -225,6 +227,35 @@ void prepareCompanyConnection(Platform::Connection &connection)
         connection.executeScript(readText(folder.filePath(name)));
 }
 
+namespace {
+
+// Whether `company` has every table that the statement `sql` of the reference names, each with
+// every column the reference gives it: a trigger or view made on a table that lacks a column it
+// reads would fail every statement that touches the table.
+bool hasTablesOf(Platform::Connection &company, Platform::Connection &reference,
+                 const QStringList &referenceTables, const QString &sql)
+{
+    for (const QString &table : referenceTables) {
+        const QRegularExpression named(QStringLiteral("(^|[^A-Za-z0-9_])\"?")
+                                           + QRegularExpression::escape(table)
+                                           + QStringLiteral("\"?($|[^A-Za-z0-9_])"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (!sql.contains(named))
+            continue;
+        if (!company.hasTable(table))
+            return false;
+        QSet<QString> has;
+        for (const Platform::ColumnInfo &column : company.columns(table))
+            has.insert(column.name.toLower());
+        for (const Platform::ColumnInfo &column : reference.columns(table))
+            if (!has.contains(column.name.toLower()))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QStringList addMissingTables(Platform::Connection &company)
 {
     const QString referencePath = referenceFile(EmptyCompanyFile);
@@ -233,18 +264,28 @@ QStringList addMissingTables(Platform::Connection &company)
         return {};
     Platform::Connection reference(QStringLiteral("reference company"));
     reference.openReadOnly(referencePath);
+    const QStringList referenceTables = reference.tables();
     QStringList missing;
-    for (const QString &table : reference.tables())
+    for (const QString &table : referenceTables)
         if (!company.hasTable(table))
             missing.append(table);
-    if (missing.isEmpty())
+    const QString objectSql = QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type IN ('trigger', 'view') AND name = :name "
+        "COLLATE NOCASE");
+    QList<Platform::Connection::SchemaObject> missingObjects;
+    for (const Platform::Connection::SchemaObject &object : reference.triggersAndViews())
+        if (!company.scalar(objectSql, {{QStringLiteral("name"), object.name}}).isValid())
+            missingObjects.append(object);
+    if (missing.isEmpty() && missingObjects.isEmpty())
         return {};
 
+    QStringList added;
     Platform::TransactionGuard tx(company);
     for (const QString &table : std::as_const(missing)) {
         for (const QString &statement : reference.tableDefinition(table))
             company.execute(statement);
         company.schemaChanged();
+        added.append(table);
         // The reference rows, column by column as the reference stores them.
         Platform::Statement rows(reference, QStringLiteral("SELECT * FROM ")
                                                 + Platform::quoteName(table));
@@ -268,8 +309,24 @@ QStringList addMissingTables(Platform::Connection &company)
             add.execute();
         }
     }
+    // The triggers and views of the tables, old and new. One whose tables the file lacks a
+    // column of is left for the database upgrade, which makes those tables whole.
+    bool triggerAdded = false;
+    for (const Platform::Connection::SchemaObject &object : std::as_const(missingObjects)) {
+        if (!hasTablesOf(company, reference, referenceTables, object.sql))
+            continue;
+        company.execute(object.sql);
+        company.schemaChanged();
+        added.append(object.name);
+        triggerAdded = triggerAdded || object.kind == QLatin1String("trigger");
+    }
+    // Rows may have changed without a trigger the file lacked until now: the accounts it listed
+    // as in step with their lines are listed again only by their next re-balance.
+    if (triggerAdded && !missing.contains(QStringLiteral("AcBalanced"), Qt::CaseInsensitive)
+        && company.hasTable(QStringLiteral("AcBalanced")))
+        company.execute(QStringLiteral("DELETE FROM AcBalanced"));
     tx.commit();
-    return missing;
+    return added;
 }
 
 QStringList addNewIndexes(Platform::Connection &company)

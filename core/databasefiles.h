@@ -83,11 +83,16 @@ QString missingUsersDatabaseMessage(const QString &path);
 void prepareCompanyConnection(Platform::Connection &connection);
 
 // Makes an existing company file current in its tables: every table of the empty company
-// database that the file lacks is created with its indexes and its reference rows, all in one
-// transaction (tables the file has are left as they are). Company files made before a part of
-// the program was built get that part's tables this way when they are opened. Returns the
-// names of the tables added. Does nothing on a read-only connection or when the reference
-// database is missing. Throws DatabaseError.
+// database that the file lacks is created with its indexes and its reference rows, and every
+// trigger and view of the empty company database that the file lacks is made, all in one
+// transaction (tables, triggers and views the file has are left as they are). A trigger or view
+// is made only when the file has each table it names with every column the empty company
+// database gives it; the others wait for the database upgrade. When a trigger is added to a
+// file that already had the list of accounts in step with their lines (AcBalanced), the list is
+// emptied: rows may have changed without the trigger. Company files made before a part of the
+// program was built get that part's tables and triggers this way when they are opened. Returns
+// the names of the tables, triggers and views added. Does nothing on a read-only connection or
+// when the reference database is missing. Throws DatabaseError.
 QStringList addMissingTables(Platform::Connection &company);
 
 // Gives an existing company file the indexes of the empty company database that took the place

@@ -66,17 +66,30 @@ QString noRightsMessage()
 DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &disableButton)
 {
     TDataModule1 &dm = module();
-    dm.CanRenumber = true;
-    dm.CanEditPrices = true;
-    const QString user = loggedInUser();
-    if (isAdministrator(user))
-        return {true, true};
-    const RightsRow row = rightsRow(user, dm.DocType);
-    if (row.all)
-        return {true, true};
-    dm.CanRenumber = row.renumber;
-    dm.CanEditPrices = row.updatePrices;
-    const DocRights rights{row.add, row.edit};
+    // Every right starts refused; only what is read from the users file grants one.
+    dm.CanRenumber = false;
+    dm.CanEditPrices = false;
+    DocRights rights;
+    try {
+        const QString user = loggedInUser();
+        if (isAdministrator(user)) {
+            rights = {true, true};
+            dm.CanRenumber = dm.CanEditPrices = true;
+        } else {
+            const RightsRow row = rightsRow(user, dm.DocType);
+            rights = {row.all || row.add, row.all || row.edit};
+            dm.CanRenumber = row.all || row.renumber;
+            dm.CanEditPrices = row.all || row.updatePrices;
+        }
+    } catch (...) {
+        // A users file that cannot be read grants nothing: the buttons go off with the error.
+        if (disableButton) {
+            disableButton(text("BNew"));
+            disableButton(text("BEdit"));
+            disableButton(text("BDel"));
+        }
+        throw;
+    }
     if (disableButton) {
         if (!rights.canAdd)
             disableButton(text("BNew"));

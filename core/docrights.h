@@ -18,7 +18,9 @@ struct DocRights
 // Applies the user's rights for the current type: DataModule1's CanRenumber and CanEditPrices
 // take the row's ReNum and UpdPrices (both on with All or for an administrator, both off
 // without a row), and `disableButton` is called with "BNew" when adding is not allowed and with
-// "BEdit" and "BDel" when editing is not. Returns the rights applied.
+// "BEdit" and "BDel" when editing is not. Every right starts refused: when the users file cannot
+// be read, CanRenumber and CanEditPrices stay off, the three buttons are disabled and the error
+// is thrown on. Returns the rights applied.
 DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &disableButton = {});
 
 // The rights of the logged-in user for documents of type `docType`, read without touching the

@@ -475,12 +475,20 @@ void FormButtonAction(Dataset &dataset, FormWindow &window, const QString &actio
     if (FormEngineClient *client = clientOf(window))
         client->formActionDone(action);
     if (DataModule1 && DataModule1->DocType != 0) {
-        const DocRights rights = ApplyDocRights([&window](const QString &button) {
-            if (QAbstractButton *found = window.findButton(button))
-                found->setEnabled(false);
-        });
         // Restoring a cancelled document or entry is a change like cancelling it.
-        if (!rights.canEdit && windowIs(window, restoringWindows))
+        const bool restoring = windowIs(window, restoringWindows);
+        DocRights rights;
+        try {
+            rights = ApplyDocRights([&window](const QString &button) {
+                if (QAbstractButton *found = window.findButton(button))
+                    found->setEnabled(false);
+            });
+        } catch (...) {
+            if (restoring)
+                enable(window, "BCancel", false);
+            throw;
+        }
+        if (!rights.canEdit && restoring)
             enable(window, "BCancel", false);
     }
 }

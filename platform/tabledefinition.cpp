@@ -354,6 +354,20 @@ void rebuild(Connection &connection, const QString &table, const TableDefinition
     for (const ColumnDefinition &column : target.columns)
         if (current.column(column.name))
             shared.append(quoteName(column.name));
+    // A table with rowids keeps each row's: windows, bookmarks and rows of other tables find
+    // rows of a table without an INTEGER PRIMARY KEY by it (CurPrice, INVMAST, VatMaster...).
+    const auto withoutRowid = [](const TableDefinition &definition) {
+        static const QRegularExpression words(QStringLiteral("\\bWITHOUT\\s+ROWID\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        return definition.options.contains(words);
+    };
+    // An INTEGER PRIMARY KEY of both is the rowid itself, carried with the column.
+    const QStringList key = target.primaryKey();
+    const ColumnDefinition *keyColumn = key.size() == 1 ? target.column(key.first()) : nullptr;
+    const bool rowidShared = keyColumn && current.column(keyColumn->name)
+        && keyColumn->type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    if (!withoutRowid(current) && !withoutRowid(target) && !rowidShared)
+        shared.prepend(QStringLiteral("rowid"));
     const QString sharedText = shared.join(QStringLiteral(", "));
     const QString temporary = QStringLiteral("_rebuild_") + current.name;
 
@@ -370,7 +384,7 @@ void rebuild(Connection &connection, const QString &table, const TableDefinition
     try {
         connection.execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoteName(temporary));
         connection.execute(target.createSql(temporary));
-        if (!shared.isEmpty())
+        if (shared.size() > (shared.value(0) == QLatin1String("rowid") ? 1 : 0))
             connection.execute(QStringLiteral("INSERT INTO ") + quoteName(temporary) + QStringLiteral(" (")
                                + sharedText + QStringLiteral(") SELECT ") + sharedText
                                + QStringLiteral(" FROM ") + quoteName(current.name));

@@ -76,9 +76,11 @@ bool canAddColumn(const ColumnDefinition &column);
 void addColumn(Connection &connection, const QString &table, const ColumnDefinition &column);
 
 // Rebuilds `table` with the columns and constraints of `target`: a new table is made, the rows
-// are copied in the columns both definitions share, the old table is dropped and the new one
-// takes its name; then the table's own indexes and triggers are made again and its
-// autoincrement counter is kept (the indexes and triggers of `target` are not used). Throws DatabaseError (a value the new definition refuses, a duplicate key).
+// are copied in the columns both definitions share, each row with its rowid (unless either
+// definition is WITHOUT ROWID), the old table is dropped and the new one takes its name; then the
+// table's own indexes and triggers are made again and its autoincrement counter is kept (the
+// indexes and triggers of `target` are not used). Throws DatabaseError (a value the new
+// definition refuses, a duplicate key).
 void rebuild(Connection &connection, const QString &table, const TableDefinition &target);
 
 // The length in characters of the longest value of a column, 0 when it holds none.

@@ -40,6 +40,17 @@ QString s(const char *text)
 // How often a print starts again when the books change while it is being made.
 constexpr int PrintAttempts = 3;
 
+// What the user is told when the books changed under each of those prints.
+QString printGivenUpMessage()
+{
+    return s("لم يطبع التقرير: تغيرت القيود أثناء إعداده للطباعة %1 مرات متتالية، لأن مستخدماً "
+             "آخر يرحل قيوداً الآن.")
+               .arg(PrintAttempts)
+        + QLatin1Char('\n')
+        + s("التقرير المعروض محدث بالقيود كما هي الآن. اضغط \"طباعة\" (F10) مرة أخرى بعد أن يتوقف "
+            "الترحيل قليلاً، أو اطبع في وقت يقل فيه الترحيل على المجموعة.");
+}
+
 QString amountText(double amount, int decimals)
 {
     return QLocale(QLocale::English).toString(amount, 'f', decimals);
@@ -291,6 +302,7 @@ JournalReport::Filter TRAcDaly::filter() const
 
 void TRAcDaly::run()
 {
+    m_toldOfChange = false;
     Button1->setEnabled(false);
     JournalReport::Result result;
     try {
@@ -338,6 +350,11 @@ void TRAcDaly::rebuildAfterChange()
     const int row = rows.recNo();
     showRows(m_journal.rebuild());
     rows.setRecNo(std::clamp(row, 1, std::max(1, rows.recordCount())));
+    // Said once: under constant posting the rows are built again and again without a word more
+    // until the user asks for something else (a run, a print, a row's source).
+    if (m_toldOfChange)
+        return;
+    m_toldOfChange = true;
     Platform::messages().showMessage(s("تغيرت القيود منذ إعداد التقرير، فأعيد إعداده."));
 }
 
@@ -354,6 +371,7 @@ void TRAcDaly::openSource()
     // Under Tag 5 and 6 the rows open nothing (under 6 the document is the opener).
     if (tag() != 0 || !m_built)
         return;
+    m_toldOfChange = false;
     const JournalReport::Source source = m_journal.currentSource();
     if (source.windowClass.isEmpty())
         return;
@@ -380,6 +398,7 @@ void TRAcDaly::print(const QString &layout, bool direct)
 {
     const bool straight = direct || DataModule1->PrintDirect;
     const auto cleared = qScopeGuard([] { DataModule1->PrintDirect = false; });
+    m_toldOfChange = false;
     // F10 before the first run prints nothing: there is no report yet. The books changed since
     // the run (or while printing): the report is built again first, and printed as it is now.
     for (int attempt = 1; m_built; ++attempt) {
@@ -396,6 +415,7 @@ void TRAcDaly::print(const QString &layout, bool direct)
         } catch (const JournalReport::BooksChanged &) {
             if (attempt == PrintAttempts) {
                 rebuildAfterChange();
+                Platform::messages().showMessage(printGivenUpMessage());
                 return;
             }
         }

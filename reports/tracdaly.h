@@ -29,7 +29,9 @@ class DataGrid;
 // filters chosen; F10 prints it (the key at once), "يومية تفصيلي" previews the detailed journal.
 // When the books change after a run (another workstation posts, or an entry is corrected from a
 // row's source), the rows read next, a print and the return from a source find it: the report
-// is built again on the same filters, on the same row, and the window says so.
+// is built again on the same filters, on the same row, and the window says so, once for each
+// command of the user (a run, a print, a row's source) however often the books change. A print
+// that finds the books changed three times running gives up and says what to do.
 class TRAcDaly : public Reports::ReportWindow
 {
     Q_OBJECT
@@ -99,4 +101,5 @@ private:
     bool m_entryNumbers = false;          // entry-number switch 0
     bool m_built = false;
     bool m_printing = false;
+    bool m_toldOfChange = false;          // the rebuild was said since the user's last command
 };

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QtEndian>
 #include <QHash>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -179,6 +180,8 @@ public:
     // A page; the mark of the number of pages is replaced by `total` unless it is null.
     ReportPage read(int index, const QString &total) const;
     std::shared_ptr<Store> clone() const;
+    // What the looks and names the items share take in memory.
+    qint64 sharedBytes() const { return m_sharedBytes; }
 
 private:
     quint32 lookOf(const ReportItem &item);
@@ -198,7 +201,15 @@ private:
     qint64 m_memoryBytes = 0;
     std::unique_ptr<QTemporaryFile> m_file;
     QByteArray m_lookBuffer;
+    qint64 m_sharedBytes = 0;
 };
+
+namespace {
+
+// What a look or a name kept once takes beside its bytes (its entry and its index's).
+constexpr qint64 SharedEntryBytes = 64;
+
+} // namespace
 
 quint32 PreparedReport::Store::lookOf(const ReportItem &item)
 {
@@ -210,6 +221,7 @@ quint32 PreparedReport::Store::lookOf(const ReportItem &item)
     const quint32 index = quint32(m_looks.size());
     m_looks.push_back(m_lookBuffer);
     m_lookIndex.insert(m_lookBuffer, index);
+    m_sharedBytes += m_lookBuffer.size() + SharedEntryBytes;
     return index;
 }
 
@@ -221,6 +233,7 @@ quint32 PreparedReport::Store::nameOf(const QString &name)
     const quint32 index = quint32(m_names.size());
     m_names.push_back(name);
     m_nameIndex.insert(name, index);
+    m_sharedBytes += name.size() * qint64(sizeof(QChar)) + SharedEntryBytes;
     return index;
 }
 
@@ -464,15 +477,102 @@ QSize pendingPictureSize(QDataStream &in)
     return QSize(int(width), int(height));
 }
 
-// Reads an item written by operator<<. Its picture is decoded only while `pictureBytesLeft`
-// holds it, and what it takes is counted off; false, the picture not decoded, when it would
-// go past (or past what one picture may be).
-bool readItem(QDataStream &in, ReportItem &item, qint64 &pictureBytesLeft)
+// A device read through a buffer of its own: looking ahead in it (peek) reads no byte twice
+// from the file and moves nothing in it.
+class ReadAhead : public QIODevice
 {
+public:
+    explicit ReadAhead(QIODevice &source)
+        : m_source(source)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 most) override { return m_source.read(data, most); }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_source;
+};
+
+// The length in bytes of the string QDataStream wrote `skip` bytes ahead in the stream, read
+// without consuming it: 0 for a null string, -1 when the stream ends before it.
+qint64 pendingStringBytes(QDataStream &in, int skip = 0)
+{
+    const QByteArray head = in.device()->peek(skip + 4);
+    if (head.size() < skip + 4)
+        return -1;
+    const quint32 length = qFromBigEndian<quint32>(head.constData() + skip);
+    return length == 0xFFFFFFFFu ? 0 : qint64(length);
+}
+
+// How the reading of an item went.
+enum class ItemRead {
+    Read,
+    PicturesPastBound,   // its picture would take the pictures past their bound
+    TextsPastBound,      // its texts would take the page past what a page may take
+    Damaged,             // a value of a kind no saved report holds
+};
+
+// Reads an item written by operator<<. Its picture is decoded only while `pictureBytesLeft`
+// holds it, and each text is read only while `pageBytesLeft` holds it (the length written
+// before it is looked at first); what they take is counted off.
+ItemRead readItem(QDataStream &in, ReportItem &item, qint64 &pictureBytesLeft,
+                  qint64 &pageBytesLeft)
+{
+    // Whether the text `skip` bytes ahead fits in what the page may still take.
+    const auto fits = [&](int skip = 0) {
+        const qint64 bytes = pendingStringBytes(in, skip);
+        return bytes <= 0 || (pageBytesLeft -= bytes) >= 0;
+    };
     qint32 kind, horizontal, vertical, direction, frame, shape;
     bool hasImage = false;
-    in >> kind >> item.name >> item.rect >> item.text >> item.plain >> item.value >> item.format
-        >> item.font >> item.color >> item.fill >> horizontal >> vertical >> direction
+    in >> kind;
+    if (!fits())
+        return ItemRead::TextsPastBound;
+    in >> item.name >> item.rect;
+    if (!fits())
+        return ItemRead::TextsPastBound;
+    in >> item.text;
+    if (!fits())
+        return ItemRead::TextsPastBound;
+    in >> item.plain;
+    {
+        // The value: a number, a date or a time as the pages keep them, or a text.
+        const QByteArray head = in.device()->peek(4);
+        if (head.size() == 4) {
+            switch (qFromBigEndian<quint32>(head.constData())) {
+            case QMetaType::UnknownType:
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+            case QMetaType::Float:
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+            case QMetaType::QDateTime:
+                break;
+            case QMetaType::QString:
+                if (!fits(4 + 1))
+                    return ItemRead::TextsPastBound;
+                break;
+            default:
+                return ItemRead::Damaged;
+            }
+        }
+    }
+    in >> item.value;
+    if (!fits())
+        return ItemRead::TextsPastBound;
+    in >> item.format;
+    if (!fits())
+        return ItemRead::TextsPastBound;
+    in >> item.font >> item.color >> item.fill >> horizontal >> vertical >> direction
         >> item.wordWrap >> frame >> item.frameWidth >> item.frameColor >> item.lineWidth
         >> shape >> item.keepAspect >> item.centerPicture >> hasImage;
     if (hasImage && in.status() == QDataStream::Ok) {
@@ -480,11 +580,11 @@ bool readItem(QDataStream &in, ReportItem &item, qint64 &pictureBytesLeft)
         if (size.isValid()
             && (!PictureFile::fitsInMemory(size)
                 || qint64(size.width()) * size.height() * 4 > pictureBytesLeft))
-            return false;
+            return ItemRead::PicturesPastBound;
         in >> item.image;
         pictureBytesLeft -= item.image.sizeInBytes();
         if (pictureBytesLeft < 0)
-            return false;
+            return ItemRead::PicturesPastBound;
     }
     item.kind = ReportItemKind(kind);
     item.horizontalAlign = Qt::Alignment(horizontal);
@@ -492,7 +592,7 @@ bool readItem(QDataStream &in, ReportItem &item, qint64 &pictureBytesLeft)
     item.direction = Qt::LayoutDirection(direction);
     item.frame = frame;
     item.shape = ReportShape(shape);
-    return true;
+    return ItemRead::Read;
 }
 
 // The largest page and font a saved report may hold: any paper a report is laid out on (A0,
@@ -556,7 +656,14 @@ bool PreparedReport::save(const QString &path) const
 std::optional<PreparedReport> PreparedReport::load(const QString &path, QString *refusal,
                                                    qint64 pictureBytes)
 {
-    const qint64 budget = pictureBytes;
+    LoadBounds bounds;
+    bounds.pictureBytes = pictureBytes;
+    return load(path, refusal, bounds);
+}
+
+std::optional<PreparedReport> PreparedReport::load(const QString &path, QString *refusal,
+                                                   const LoadBounds &bounds)
+{
     // A FIFO, a link to a device or a file larger than any saved report is refused unread.
     RegularFile file(path, FileKind::SavedReport);
     if (!file.isOpen()) {
@@ -564,7 +671,25 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path, QString 
             *refusal = file.refusal();
         return std::nullopt;
     }
-    QDataStream in(&file.device());
+    const auto refuse = [refusal](const QString &why) -> std::optional<PreparedReport> {
+        if (refusal)
+            *refusal = QStringLiteral("التقرير المحفوظ أكبر مما يفتحه البرنامج: ") + why
+                + QStringLiteral(" اعرض التقرير من جديد من نافذته بدل فتح الملف المحفوظ.");
+        return std::nullopt;
+    };
+    const auto megabytes = [](qint64 bytes) { return QString::number(bytes / (1024 * 1024)); };
+    const auto tooManyItems = [&] {
+        return refuse(QStringLiteral("فيه أكثر من %1 عنصر في صفحة واحدة أو أكثر من %2 عنصر في "
+                                     "التقرير كله.")
+                          .arg(bounds.pageItems)
+                          .arg(bounds.items));
+    };
+    const auto textsTooLarge = [&] {
+        return refuse(QStringLiteral("نصوص صفحة منه تحتاج أكثر من %1 ميغابايت من الذاكرة.")
+                          .arg(megabytes(bounds.pageBytes)));
+    };
+    ReadAhead source(file.device());
+    QDataStream in(&source);
     in.setVersion(QDataStream::Qt_6_4);
     QByteArray magic;
     qint32 version = 0;
@@ -573,6 +698,8 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path, QString 
     in >> magic >> version;
     if (magic != Magic || version != Version)
         return std::nullopt;
+    qint64 pictureBytesLeft = bounds.pictureBytes;
+    qint64 items = 0;
     in >> report.name >> pages;
     for (qint32 p = 0; p < pages && in.status() == QDataStream::Ok; ++p) {
         ReportPage page;
@@ -581,15 +708,30 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path, QString 
         in >> page.size >> direction >> itemCount;
         if (itemCount < 0 || in.status() != QDataStream::Ok)
             return std::nullopt;
+        // What the page holds is known from its count before any item is read.
+        items += itemCount;
+        if (itemCount > bounds.pageItems || items > bounds.items)
+            return tooManyItems();
+        qint64 pageBytesLeft = bounds.pageBytes - qint64(itemCount) * qint64(sizeof(ReportItem));
+        if (pageBytesLeft < 0)
+            return textsTooLarge();
         page.direction = Qt::LayoutDirection(direction);
+        page.items.reserve(size_t(itemCount));
         for (qint32 i = 0; i < itemCount && in.status() == QDataStream::Ok; ++i) {
             ReportItem item;
-            if (!readItem(in, item, pictureBytes)) {
+            switch (readItem(in, item, pictureBytesLeft, pageBytesLeft)) {
+            case ItemRead::Read:
+                break;
+            case ItemRead::PicturesPastBound:
                 if (refusal)
                     *refusal = QStringLiteral("صور التقرير المحفوظ أكبر مما يفتحه البرنامج: "
                                               "تحتاج معاً أكثر من %1 ميغابايت من الذاكرة. اعرض "
                                               "التقرير من جديد من نافذته بدل فتح الملف المحفوظ.")
-                                   .arg(budget / (1024 * 1024));
+                                   .arg(megabytes(bounds.pictureBytes));
+                return std::nullopt;
+            case ItemRead::TextsPastBound:
+                return textsTooLarge();
+            case ItemRead::Damaged:
                 return std::nullopt;
             }
             page.items.push_back(std::move(item));
@@ -597,6 +739,10 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path, QString 
         if (in.status() != QDataStream::Ok || !soundPage(page))
             return std::nullopt;
         report.addPage(page);
+        if (report.m_store->sharedBytes() > bounds.sharedBytes)
+            return refuse(QStringLiteral("أشكال عناصره وأسماؤها تحتاج أكثر من %1 ميغابايت من "
+                                         "الذاكرة.")
+                              .arg(megabytes(bounds.sharedBytes)));
     }
     if (in.status() != QDataStream::Ok)
         return std::nullopt;

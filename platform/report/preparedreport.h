@@ -94,15 +94,38 @@ public:
     // The most the pictures of a saved report may take decoded, all together (four bytes a
     // pixel): a small file of many large pictures would otherwise take gigabytes when opened.
     static constexpr qint64 MaxSavedPictureBytes = 256LL * 1024 * 1024;
+    // What else a saved report may hold when it is opened, whatever the size of its file: a
+    // file of tiny items takes several times its size in memory when its pages are large, and
+    // each item takes some microseconds to read. A page of the densest report the program lays
+    // out holds a few thousand items; a million items are thousands of pages, read in seconds.
+    static constexpr int MaxSavedPageItems = 20000;
+    static constexpr qint64 MaxSavedItems = 1000000;
+    // The memory one page takes while it is read (its items with their texts), and what the
+    // opened report keeps in memory besides its pages (the looks and names its items share).
+    static constexpr qint64 MaxSavedPageBytes = 32LL * 1024 * 1024;
+    static constexpr qint64 MaxSavedSharedBytes = 64LL * 1024 * 1024;
+    struct LoadBounds
+    {
+        qint64 pictureBytes = MaxSavedPictureBytes;
+        int pageItems = MaxSavedPageItems;
+        qint64 items = MaxSavedItems;
+        qint64 pageBytes = MaxSavedPageBytes;
+        qint64 sharedBytes = MaxSavedSharedBytes;
+    };
     // Reads a file written by save(); nullopt when it is not one or is damaged: every page is
     // checked as it is read (a paper size, the items' kinds, shapes and bounds) and read back
     // once, so that a report opened never fails to show a page. A file whose pictures together
     // take more than `pictureBytes` decoded is refused as soon as the picture that goes past is
     // met, before it is decoded, with the reason in `refusal` (Arabic, for the message); so is
     // a file that is no regular file (a FIFO, a device) or is larger than any saved report
-    // (RegularFile), unread.
+    // (RegularFile), unread. So is a file that holds more than `bounds` allow: a page of more
+    // items or of texts larger than a page takes, more items in all, or more distinct looks and
+    // names; each is found from the counts and lengths the file gives before what they count is
+    // read, so that the memory taken stays within the bounds whatever the file holds.
     static std::optional<PreparedReport> load(const QString &path, QString *refusal = nullptr,
                                               qint64 pictureBytes = MaxSavedPictureBytes);
+    static std::optional<PreparedReport> load(const QString &path, QString *refusal,
+                                              const LoadBounds &bounds);
 
     struct Match
     {

@@ -11,9 +11,11 @@
 #include "platform/tabledefinition.h"
 #include "tests/support/companytest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -95,8 +97,6 @@ protected:
 TEST_F(DatabaseUpgradeTest, AnOlderCompanyFileReachesTheReferenceAfterACheckedCopy)
 {
     makeOlder();
-    // The company is open in the program while it is upgraded.
-    ASSERT_TRUE(open("1"));
 
     DatabaseUpgrade upgrade(backups);
     QStringList tablesSeen;
@@ -140,10 +140,6 @@ TEST_F(DatabaseUpgradeTest, AnOlderCompanyFileReachesTheReferenceAfterACheckedCo
     before.openReadOnly(backup);
     EXPECT_TRUE(typeOf(before, "Counters", "ShowCNTR").isEmpty());
     EXPECT_EQ(before.scalar(s("SELECT GroupName FROM GroupOptions")).toString(), s("اسم قديم"));
-
-    // The program's open connection sees the new schema.
-    dm1f->ADOAccnt.schemaChanged();
-    EXPECT_TRUE(dm1f->ADOAccnt.hasTable(s("TablePeriod")));
 
     // A second upgrade finds nothing to add and keeps every row.
     const int counters = db.scalar(s("SELECT count(*) FROM Counters")).toInt();
@@ -361,4 +357,101 @@ TEST_F(DatabaseUpgradeTest, TheCompaniesListFollowsTheFilesOfTheDataFolder)
 
     Admin::CompanyFiles::unregister(users, s("7"));
     EXPECT_TRUE(Admin::CompanyFiles::registeredWithoutFile(users, root).isEmpty());
+}
+
+// Rates stored on 1, 3 and 4 January (the rate of 2 January deleted) keep their rowids through an
+// upgrade that rebuilds their table: a window or a row that finds a rate by its rowid finds the
+// same rate after it, never the next day's.
+TEST_F(DatabaseUpgradeTest, RatesKeepTheirRowidsThroughAnUpgradeThatRebuildsTheirTable)
+{
+    {
+        Connection db(s("older"));
+        db.open(companyFile);
+        db.executeScript(s(
+            "DELETE FROM CurPrice;"
+            "INSERT INTO CurPrice (rowid, Cur_Code, Cur_Date, Cur_time, Cur_Price) VALUES "
+            "(1, 2, '2026-01-01', '12:00:00', 3.75), (2, 2, '2026-01-02', '12:00:00', 3.75), "
+            "(3, 2, '2026-01-03', '12:00:00', 3.75), (4, 2, '2026-01-04', '12:00:00', 3.75);"
+            "DELETE FROM CurPrice WHERE rowid = 2;"
+            // The table as an older version made it: its rate kept as text, without its index.
+            "PRAGMA legacy_alter_table = ON;"
+            "ALTER TABLE CurPrice RENAME TO CurPriceNow;"
+            "CREATE TABLE CurPrice (\"Cur_Code\" INTEGER, \"Cur_Date\" DATETIME, "
+            "\"Cur_time\" DATETIME, \"Cur_Price\" TEXT(20));"
+            "INSERT INTO CurPrice (rowid, Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+            "SELECT rowid, Cur_Code, Cur_Date, Cur_time, Cur_Price FROM CurPriceNow;"
+            "DROP TABLE CurPriceNow;"
+            "PRAGMA legacy_alter_table = OFF;"));
+    }
+    const QString rates = s("SELECT group_concat(rowid || ':' || Cur_Date || ':' || Cur_Price, ' ') "
+                            "FROM (SELECT rowid, * FROM CurPrice ORDER BY rowid)");
+    DatabaseUpgrade(backups).upgradeCompanyFile(companyFile, s("x"), reference());
+    Connection db(s("after"));
+    db.open(companyFile);
+    EXPECT_EQ(typeOf(db, "CurPrice", "Cur_Price"), s("REAL"));
+    EXPECT_EQ(db.scalar(rates).toString(),
+              s("1:2026-01-01:3.75 3:2026-01-03:3.75 4:2026-01-04:3.75"));
+    EXPECT_TRUE(db.scalar(s("SELECT 1 FROM sqlite_master WHERE name = "
+                            "'CurPrice_Cur_Code_Cur_Date'")).isValid());
+    // A rate added after them takes a new rowid.
+    db.execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_Price) VALUES (2, '2026-01-05', 3.76)"));
+    EXPECT_EQ(db.scalar(s("SELECT rowid FROM CurPrice WHERE Cur_Date = '2026-01-05'")).toInt(), 5);
+}
+
+// A company open in a window of this program, or in another program, is not upgraded: the
+// refusal names the file and the program that holds it, and the file is neither copied nor
+// changed. Once both have closed it, the upgrade goes through.
+TEST_F(DatabaseUpgradeTest, ACompanyOpenHereOrInAnotherProgramIsNotUpgraded)
+{
+    makeOlder();
+    QProcess other;
+    const struct
+    {
+        const char *holder;
+        std::function<qint64()> open;       // the holder's process number
+        std::function<void()> close;
+    } holders[] = {
+        {"this program",
+         [&] {
+             EXPECT_TRUE(open("1"));
+             return QCoreApplication::applicationPid();
+         },
+         [&] { dm1f->ADOAccnt.openReadOnly(reference()); }},
+        {"another program",
+         [&] {
+             other.start(s(DAFATIR_COMPANY_HOLDER), {companyFile});
+             EXPECT_TRUE(other.waitForStarted());
+             EXPECT_TRUE(other.waitForReadyRead(10000));
+             EXPECT_EQ(other.readLine().trimmed(), QByteArray("holding"));
+             return other.processId();
+         },
+         [&] {
+             other.closeWriteChannel();
+             EXPECT_TRUE(other.waitForFinished(10000));
+             EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+         }},
+    };
+    for (const auto &h : holders) {
+        SCOPED_TRACE(h.holder);
+        const qint64 holder = h.open();
+        try {
+            DatabaseUpgrade(backups).upgradeCompanyFile(companyFile, s("x"), reference());
+            ADD_FAILURE() << "an open company was upgraded";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_TRUE(error.userMessage().startsWith(s("لا يمكن تحديث المجموعة")));
+            EXPECT_TRUE(error.userMessage().contains(QDir::toNativeSeparators(companyFile)));
+            EXPECT_TRUE(error.userMessage().contains(QString::number(holder)))
+                << error.userMessage().toStdString();
+        }
+        h.close();
+        EXPECT_FALSE(QFileInfo::exists(QDir(backups).filePath(s("1.mdb"))));
+        Connection db(s("look"));
+        db.openReadOnly(companyFile);
+        EXPECT_TRUE(typeOf(db, "Counters", "ShowCNTR").isEmpty());
+        EXPECT_EQ(db.scalar(s("SELECT GroupName FROM GroupOptions")).toString(), s("اسم قديم"));
+    }
+    DatabaseUpgrade(backups).upgradeCompanyFile(companyFile, s("x"), reference());
+    Connection db(s("after"));
+    db.openReadOnly(companyFile);
+    EXPECT_EQ(typeOf(db, "Counters", "ShowCNTR"), s("BOOLEAN"));
 }

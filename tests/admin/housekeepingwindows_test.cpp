@@ -590,6 +590,40 @@ TEST_F(UpgradeWindowTest, TheChosenCompaniesAreUpgradedAfterTheUsersDatabase)
                      .isEmpty());
 }
 
+// The company the program has open is not upgraded while another of its windows may show it:
+// "إبدأ" says so, naming this program, and changes nothing, not even the users database. With
+// those windows closed the program's connection is taken off the company and the run goes
+// through.
+TEST_F(UpgradeWindowTest, TheCompanyOpenInAWindowIsRefusedUntilTheWindowCloses)
+{
+    const QString company = QDir(root).filePath(s("1.mdb"));
+    ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"),
+                                                  root));
+    dm1f->ADOGroupsUsers.execute(s("DROP TABLE Cars"));
+    QWidget menu;   // a window of the company, as the accounting menu
+    menu.show();
+    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("1")));
+    window->toggleCurrent();
+    m_messages.clear();
+    window->BStartClick();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    const QString refusal = m_messages.lastText();
+    EXPECT_TRUE(refusal.startsWith(s("لا يمكن تحديث المجموعة"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QString::number(QCoreApplication::applicationPid())
+                                 + s(" (هذا البرنامج)")))
+        << refusal.toStdString();
+    EXPECT_FALSE(dm1f->ADOGroupsUsers.hasTable(s("Cars")));
+    EXPECT_EQ(dm1f->ADOAccnt.path(), company);
+    EXPECT_FALSE(dm1f->ADOAccnt.isReadOnly());
+
+    menu.close();
+    m_messages.clear();
+    window->BStartClick();
+    EXPECT_EQ(m_messages.lastText(), s("تمت عملية التحديث"));
+    EXPECT_TRUE(dm1f->ADOGroupsUsers.hasTable(s("Cars")));
+    EXPECT_TRUE(dm1f->ADOAccnt.isReadOnly());   // taken off the company
+}
+
 TEST_F(UpgradeWindowTest, TheCompaniesListFollowsTheFilesAfterEachQuestion)
 {
     dm1f->ADOGroupsUsers.execute(s("INSERT INTO Groups (GCode, GDesc) VALUES ('7', 'بلا ملف')"));

@@ -2,6 +2,8 @@
 
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
 #include "tests/support/companytest.h"
 
 #include <gtest/gtest.h>
@@ -211,4 +213,28 @@ TEST_F(MenuSecurityStateTest, ReadsTheLoggedInUsersRowsAndSetsTheProgramState)
     EXPECT_TRUE(dm->PurchaseAllRight);
     EXPECT_TRUE(rights.isEnabled(QStringLiteral("N106")));
     EXPECT_FALSE(rights.isEnabled(QStringLiteral("N107")));   // user 1's row
+}
+
+// A users database that cannot be read grants nothing: neither the administrator's nor the
+// purchase right stays from what was set before.
+TEST_F(MenuSecurityStateTest, AUsersDatabaseThatCannotBeReadLeavesEveryRightOff)
+{
+    for (const char *table : {"Users", "UserFinDetail"}) {
+        SCOPED_TRACE(table);
+        dm1f->CurUserCode = QStringLiteral("2");
+        dm->IsAdmin = true;
+        dm->PurchaseAllRight = true;
+        Platform::Connection &users = dm1f->ADOGroupsUsers;
+        users.execute(QStringLiteral("ALTER TABLE %1 RENAME TO Unreadable").arg(QLatin1String(table)));
+        EXPECT_THROW(Admin::applyMenuSecurity(*dm1f, *dm), Platform::DatabaseError);
+        users.execute(QStringLiteral("ALTER TABLE Unreadable RENAME TO %1").arg(QLatin1String(table)));
+        EXPECT_FALSE(dm->IsAdmin);
+        EXPECT_FALSE(dm->PurchaseAllRight);
+    }
+    // The administrator, read, needs no purchase right of his own.
+    dm1f->CurUserCode = QStringLiteral("1");
+    dm->PurchaseAllRight = true;
+    Admin::applyMenuSecurity(*dm1f, *dm);
+    EXPECT_TRUE(dm->IsAdmin);
+    EXPECT_FALSE(dm->PurchaseAllRight);
 }

@@ -38,8 +38,12 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
+        prepareCompanyFile(root + QStringLiteral("/1.mdb"));
         ASSERT_TRUE(open());
     }
+
+    // What a fixture does to the company file before it is opened (an older file made of it).
+    virtual void prepareCompanyFile(const QString &) {}
 
     Platform::Connection &db() { return dm->connection(); }
 

@@ -215,6 +215,52 @@ TEST_F(CompanyFileTest, AnOlderFileGetsTheIndexesThatReplacedItsOwnOnce)
                   "AND Bl_type = 1 AND Deleted = 0")).toInt(), 7);
 }
 
+TEST_F(CompanyFileTest, AnOlderFileGetsEveryTriggerAndViewTheCurrentOneHas)
+{
+    const auto definitions = [](Connection &connection) {
+        QStringList all;
+        for (const Connection::SchemaObject &object : connection.triggersAndViews())
+            all.append(object.kind + QLatin1Char(' ') + object.name + QLatin1Char(' ') + object.sql);
+        return all;
+    };
+    Connection reference(QStringLiteral("reference"));
+    reference.openReadOnly(Files::referenceFile(Files::EmptyCompanyFile));
+    const QStringList wanted = definitions(reference);
+    ASSERT_FALSE(wanted.isEmpty());
+    EXPECT_EQ(definitions(company), wanted);
+    EXPECT_TRUE(Files::addMissingTables(company).isEmpty());
+
+    // A file made before the list of accounts in step with their lines, and before the lines
+    // took their entry's date: neither table nor triggers.
+    QStringList older;
+    for (const Connection::SchemaObject &object : company.triggersAndViews())
+        if (object.name.startsWith(QStringLiteral("AcBalanced_"))
+            || object.name.startsWith(QStringLiteral("AcTran_")))
+            older.append(object.name);
+    ASSERT_EQ(older.size(), 10);
+    for (const QString &name : std::as_const(older))
+        company.execute(QStringLiteral("DROP TRIGGER ") + name);
+    company.execute(QStringLiteral("DROP TABLE AcBalanced"));
+    QStringList added = Files::addMissingTables(company);
+    added.sort();
+    older.append(QStringLiteral("AcBalanced"));
+    older.sort();
+    EXPECT_EQ(added, older);
+    EXPECT_EQ(definitions(company), wanted);
+
+    // A file whose chart lacks a column: the triggers on the chart wait for the upgrade, the
+    // others are made, and the accounts it listed are listed no more.
+    for (const char *name : {"AcBalanced_LineAdded", "AcBalanced_AccountChanged",
+                             "AcBalanced_AccountRemoved"})
+        company.execute(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(name));
+    company.executeScript(QStringLiteral("ALTER TABLE Facmast DROP COLUMN MLoveDate; "
+                                         "INSERT INTO AcBalanced (Account) VALUES (1101);"));
+    company.schemaChanged();
+    EXPECT_EQ(Files::addMissingTables(company), QStringList{QStringLiteral("AcBalanced_LineAdded")});
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT count(*) FROM AcBalanced")).toInt(), 0);
+    EXPECT_EQ(definitions(company).size(), wanted.size() - 2);
+}
+
 // Copies of the reference databases in a share folder that nobody may write to.
 class ReadOnlyShareTest : public TestSupport::DatabaseTest
 {

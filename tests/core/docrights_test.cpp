@@ -65,6 +65,42 @@ TEST_F(DocRightsTest, RightsComeOnlyFromTheUsersOwnRowOfTheType)
     }
 }
 
+// A users file that cannot be read grants no right: renumbering and price changes stay off
+// whatever they were, the buttons go off and the error goes on to the window.
+TEST_F(DocRightsTest, AUsersFileThatCannotBeReadGrantsNothing)
+{
+    for (const char *table : {"Users", "UserFinDetail"}) {
+        for (const char *user : {"1", "7"}) {
+            SCOPED_TRACE(QStringLiteral("%1 unreadable, user %2").arg(QLatin1String(table),
+                                                                      QLatin1String(user))
+                             .toStdString());
+            dm1f->CurUserCode = s(user);
+            dm->DocType = 1;
+            dm->CanRenumber = true;
+            dm->CanEditPrices = true;
+            Platform::Connection &users = dm1f->ADOGroupsUsers;
+            users.execute(s("ALTER TABLE %1 RENAME TO Unreadable").arg(QLatin1String(table)));
+            QStringList disabled;
+            const bool administrator = QLatin1String(user) == QLatin1String("1");
+            // The administrator is known from his Users row alone.
+            if (administrator && QLatin1String(table) == QLatin1String("UserFinDetail")) {
+                EXPECT_NO_THROW(ApplyDocRights([&](const QString &b) { disabled.append(b); }));
+                EXPECT_TRUE(disabled.isEmpty());
+            } else {
+                EXPECT_THROW(ApplyDocRights([&](const QString &b) { disabled.append(b); }),
+                             Platform::DatabaseError);
+                EXPECT_EQ(disabled, (QStringList{s("BNew"), s("BEdit"), s("BDel")}));
+                EXPECT_FALSE(dm->CanRenumber);
+                EXPECT_FALSE(dm->CanEditPrices);
+                EXPECT_THROW(DocRightsOf(1), Platform::DatabaseError);
+                EXPECT_THROW(MayChangePrices(1), Platform::DatabaseError);
+                EXPECT_THROW(RequireDocAction(1, DocAction::Add), Platform::DatabaseError);
+            }
+            users.execute(s("ALTER TABLE Unreadable RENAME TO %1").arg(QLatin1String(table)));
+        }
+    }
+}
+
 // The engine routines check the logged-in user's right themselves, whatever a window's buttons
 // showed: a save, a cancel or restore, an erase that the user may not do writes nothing.
 class DocRightsInTheEngineTest : public PostingTest

@@ -352,3 +352,81 @@ TEST_F(JournalWriterTest, AnAmountTheBooksCannotHoldRefusesTheEntry)
                      999999999999.999);
     expectBalances({{2101, 999999999999.999}, {4101, -999999999999.999}});
 }
+
+// A company file made by an earlier version of the program, opened by this one: the list of
+// accounts in step with their lines is trusted only with every trigger that keeps it.
+namespace {
+
+enum class OlderFile {
+    BeforeTheList,            // made before the list: neither its table nor its triggers
+    ListWithoutTriggers,      // given the table alone by an earlier opening, the list filled
+    TriggersLostAfterOpening  // whole when opened, its triggers dropped by another program
+};
+
+} // namespace
+
+class OlderFileTest : public JournalWriterTest, public ::testing::WithParamInterface<OlderFile>
+{
+protected:
+    void prepareCompanyFile(const QString &path) override
+    {
+        if (GetParam() == OlderFile::TriggersLostAfterOpening)
+            return;
+        Platform::Connection file(s("older file"));
+        file.open(path);
+        Platform::Statement triggers(file, s("SELECT name FROM sqlite_master WHERE type = "
+                                             "'trigger' AND name LIKE 'AcBalanced%'"));
+        QStringList names;
+        while (triggers.next())
+            names.append(triggers.value(0).toString());
+        ASSERT_EQ(names.size(), 8);
+        for (const QString &name : std::as_const(names))
+            file.execute(s("DROP TRIGGER ") + name);
+        if (GetParam() == OlderFile::BeforeTheList)
+            file.execute(s("DROP TABLE AcBalanced"));
+        else
+            file.execute(s("INSERT INTO AcBalanced (Account) VALUES (2101), (4101)"));
+    }
+
+    int triggerCount()
+    {
+        return value("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
+                     "AND name LIKE 'AcBalanced%'").toInt();
+    }
+
+    double linesOf(double account)
+    {
+        return value("SELECT total(CASE Tr_type WHEN 1 THEN Tr_Amnt1 ELSE -Tr_Amnt1 END) "
+                     "FROM AcTran WHERE Tr_Num = :a AND Tr_Deleted = 0", {{s("a"), account}})
+            .toDouble();
+    }
+};
+
+TEST_P(OlderFileTest, ALineChangedOutsideThePostingsLeavesTheAccountOutOfTheList)
+{
+    if (GetParam() == OlderFile::TriggersLostAfterOpening) {
+        ASSERT_EQ(triggerCount(), 8);
+        db().executeScript(s("DROP TRIGGER AcBalanced_LineChanged; "
+                             "DROP TRIGGER AcBalanced_AccountChanged;"));
+    } else {
+        // The opening made the file whole, and lists no account it listed before.
+        EXPECT_EQ(triggerCount(), 8);
+        EXPECT_EQ(count("AcBalanced"), 0);
+    }
+    addDocument(1, 1, QDate(2026, 2, 3), 2101);
+    post({{2101, 1, 100}, {4101, 2, 100}});
+    expectBalances({{2101, 100}, {4101, -100}});
+
+    // A line changed by a statement of its own, then a posting on the same account.
+    db().execute(s("UPDATE AcTran SET Tr_Amnt1 = Tr_Amnt1 + 1 WHERE Tr_Num = 2101"));
+    addDocument(1, 2, QDate(2026, 2, 4), 2101);
+    post({{2101, 1, 50}, {4101, 2, 50}});
+
+    EXPECT_DOUBLE_EQ(linesOf(2101), 151);
+    EXPECT_DOUBLE_EQ(accountColumn(2101, "MS_DBBAL"), linesOf(2101));
+    expectBalances({{2101, 151}, {4101, -150}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OlderFileTest,
+                         ::testing::Values(OlderFile::BeforeTheList, OlderFile::ListWithoutTriggers,
+                                           OlderFile::TriggersLostAfterOpening));

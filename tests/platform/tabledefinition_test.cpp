@@ -103,6 +103,42 @@ TEST_F(TableSchemaTest, ARebuildKeepsRowsIndexesTriggersAndTheAutoincrementCount
     EXPECT_EQ(TableSchema::longestText(db, s("Notes"), s("Title")), 6);
 }
 
+// Each row keeps its rowid through a rebuild, also in a table without an INTEGER PRIMARY KEY
+// (rows found by their rowid: rates, items, VAT rows); a key that is the rowid keeps its values.
+TEST_F(TableSchemaTest, ARebuildKeepsEveryRowsRowid)
+{
+    const struct
+    {
+        const char *table;
+        const char *key;   // the new definition's table constraint, if any
+        const char *rows;
+    } cases[] = {
+        {"CREATE TABLE T (A INTEGER, B TEXT(5))", nullptr, "1:10:a 3:30:c 4:40:d"},
+        {"CREATE TABLE T (A INTEGER, B TEXT(5))", "PRIMARY KEY (\"A\", \"B\")",
+         "1:10:a 3:30:c 4:40:d"},
+        {"CREATE TABLE T (A INTEGER PRIMARY KEY, B TEXT(5))", nullptr, "10:10:a 30:30:c 40:40:d"},
+        {"CREATE TABLE T (A INTEGER, B TEXT(5))", "PRIMARY KEY (\"A\")", "10:10:a 30:30:c 40:40:d"},
+    };
+    Connection &db = *m_connection;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key ? c.key : c.table);
+        exec(s("DROP TABLE IF EXISTS T;") + s(c.table) + s(";"
+               "INSERT INTO T (A, B) VALUES (10, 'a'), (20, 'b'), (30, 'c'), (40, 'd');"
+               "DELETE FROM T WHERE A = 20;"));
+        TableDefinition wider = TableSchema::read(db, s("T"));
+        wider.columns[1].type = s("TEXT(40)");
+        if (c.key)
+            wider.constraints.append(s(c.key));
+        TransactionGuard tx(db);
+        TableSchema::rebuild(db, s("T"), wider);
+        tx.commit();
+        EXPECT_EQ(db.scalar(s("SELECT group_concat(rowid || ':' || A || ':' || B, ' ') FROM "
+                              "(SELECT rowid, A, B FROM T ORDER BY rowid)")).toString(),
+                  s(c.rows));
+        EXPECT_EQ(TableSchema::read(db, s("T")).column(s("B"))->type, s("TEXT(40)"));
+    }
+}
+
 TEST_F(TableSchemaTest, ARebuildTheRowsRefuseLeavesTheTableAsItWas)
 {
     exec(s("CREATE TABLE T (A INTEGER, B TEXT);"

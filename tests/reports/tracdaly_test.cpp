@@ -442,3 +442,89 @@ TEST_F(JournalWindowTest, BooksChangedWhilePrintingArePrintedAsTheyAreNow)
     EXPECT_EQ(window.DBESDbt->text(), s("9,470.00"));
     FrmPreview = nullptr;
 }
+
+// Another workstation changes the books again and again while the journal is read: each time
+// the rows are built again and their count follows the books, but the window says so once; a
+// new run of the report says it again at the next change.
+TEST_F(JournalWindowTest, BooksChangingAgainAndAgainWhileReadAreSaidOnce)
+{
+    fillLongJournal(1101, 4101);
+    TRAcDaly window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.RbDateAll->click();
+    window.Button1->click();
+    const QString rebuilt = s("تغيرت القيود منذ إعداد التقرير، فأعيد إعداده.");
+    m_messages.clear();
+    for (int change = 1; change <= 3; ++change) {
+        SCOPED_TRACE(change);
+        writeBooks(s("UPDATE AcDaly SET Deleted = 1 WHERE Dl_SerNo = %1").arg(100 * change), true);
+        const QString entries = QString::number(
+            db().scalar(s("SELECT count(*) FROM AcDaly WHERE Deleted = 0")).toInt());
+        rowSums(window);   // the rows walked: a page read after the change is refused
+        for (int wait = 0; wait < 200 && window.Edit1->text() != entries; ++wait)
+            QTest::qWait(10);
+        EXPECT_EQ(window.Edit1->text(), entries);
+    }
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{rebuilt});
+
+    window.Button1->click();
+    m_messages.clear();
+    writeBooks(s("UPDATE AcDaly SET Deleted = 1 WHERE Dl_SerNo = 400"), true);
+    rowSums(window);
+    for (int wait = 0; wait < 200 && m_messages.shown().isEmpty(); ++wait)
+        QTest::qWait(10);
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{rebuilt});
+}
+
+// Another workstation posts without pause while the journal is printed: every print finds the
+// books changed before its last page. The window builds the report again and says so once;
+// after the third try it gives up, says what to do, and shows the books as they are now.
+TEST_F(JournalWindowTest, UnderConstantPostingThePrintGivesUpSayingWhatToDo)
+{
+    fillLongJournal(1101, 4101);
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    TRAcDaly window;
+    window.setTag(0);
+    window.show();
+    window.RbDateAll->click();
+    window.Button1->click();
+    m_messages.clear();
+    int posted = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *shown = qobject_cast<TFrmPreview *>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        // A print being laid out from rows not yet refused: another entry is posted.
+        if (shown->isPreparing() && !window.journal().outdated()) {
+            ++posted;
+            writeBooks(s("INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Deleted, Dl_Cur, Dl_BlSerNo, "
+                         "Dl_BType, Dl_note1) VALUES ('2026-05-02', %1, 0, 1, 0, 1, 'قيد جديد')")
+                           .arg(1000 + posted),
+                       true);
+        } else if (!shown->isPreparing()) {
+            shown->reject();   // a print laid out whole: not expected
+        }
+    });
+    watch.start();
+    QTest::qSleep(10);
+    QTest::mouseClick(window.BtnPrint, Qt::LeftButton);
+    watch.stop();
+    EXPECT_GE(posted, 3);
+    const QStringList told = m_messages.shownTexts();
+    ASSERT_EQ(told.size(), 2) << told.join(s(" | ")).toStdString();
+    EXPECT_EQ(told.first(), s("تغيرت القيود منذ إعداد التقرير، فأعيد إعداده."));
+    EXPECT_TRUE(told.last().startsWith(s("لم يطبع التقرير: تغيرت القيود أثناء إعداده للطباعة 3 "
+                                         "مرات متتالية")))
+        << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(s("اضغط \"طباعة\" (F10) مرة أخرى")));
+    EXPECT_EQ(window.Edit1->text(),
+              QString::number(db().scalar(s("SELECT count(*) FROM AcDaly WHERE Deleted = 0"))
+                                  .toInt()));
+    FrmPreview = nullptr;
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -225,6 +226,88 @@ TEST(PreparedReportTest, ASavedReportOfManyLargePicturesIsBounded)
     EXPECT_EQ(opened->pageCount(), 10);
     EXPECT_EQ(opened->page(9).items.front().image.size(), QSize(1000, 1000));
     EXPECT_TRUE(PreparedReport::load(path).has_value());   // 40 MB: within the program's bound
+}
+
+// A saved report is bounded by what it holds as well as by the size of its file: items on a
+// page, items in all, the texts of a page and the looks and names its items share. Each is
+// refused with the reason, from the counts and lengths the file gives before what they count
+// is read: a file that says a page holds a hundred million items is refused at once.
+TEST(PreparedReportTest, ASavedReportIsBoundedByWhatItHolds)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("items.drp"));
+    PreparedReport report;
+    for (int p = 0; p < 5; ++p) {
+        ReportPage page;
+        page.size = QSizeF(559, 794);
+        for (int i = 0; i < 200; ++i) {
+            ReportItem cell;
+            cell.name = QStringLiteral("c%1").arg(p * 200 + i);   // a name of its own
+            cell.rect = QRectF(i % 20 * 25, i / 20 * 20, 25, 20);
+            cell.text = p == 4 && i == 0 ? QString(100000, QChar(0x0628)) : QStringLiteral("1");
+            page.items.push_back(cell);
+        }
+        report.addPage(page);
+    }
+    ASSERT_TRUE(report.save(path));
+    const qint64 items = 200 * qint64(sizeof(ReportItem));
+    const QString reopen = QStringLiteral(" اعرض التقرير من جديد من نافذته بدل فتح الملف المحفوظ.");
+    const auto bounded = [](std::function<void(PreparedReport::LoadBounds &)> set) {
+        PreparedReport::LoadBounds bounds;
+        set(bounds);
+        return bounds;
+    };
+    const struct
+    {
+        const char *bound;
+        PreparedReport::LoadBounds bounds;
+        QString refusal;   // empty: opened
+    } cases[] = {
+        {"the program's", PreparedReport::LoadBounds(), QString()},
+        {"as many items as it holds",
+         bounded([&](auto &b) { b.pageItems = 200; b.items = 1000; b.pageBytes = items + 250000;
+                                b.sharedBytes = 100 * 1024; }),
+         QString()},
+        {"items of a page", bounded([](auto &b) { b.pageItems = 199; }),
+         QStringLiteral("التقرير المحفوظ أكبر مما يفتحه البرنامج: فيه أكثر من 199 عنصر في صفحة "
+                        "واحدة أو أكثر من %1 عنصر في التقرير كله.")
+                 .arg(PreparedReport::MaxSavedItems) + reopen},
+        {"items in all", bounded([](auto &b) { b.items = 999; }),
+         QStringLiteral("التقرير المحفوظ أكبر مما يفتحه البرنامج: فيه أكثر من %1 عنصر في صفحة "
+                        "واحدة أو أكثر من 999 عنصر في التقرير كله.")
+                 .arg(PreparedReport::MaxSavedPageItems) + reopen},
+        {"texts of a page", bounded([&](auto &b) { b.pageBytes = items + 150000; }),
+         QStringLiteral("التقرير المحفوظ أكبر مما يفتحه البرنامج: نصوص صفحة منه تحتاج أكثر من "
+                        "0 ميغابايت من الذاكرة.") + reopen},
+        {"looks and names", bounded([](auto &b) { b.sharedBytes = 16 * 1024; }),
+         QStringLiteral("التقرير المحفوظ أكبر مما يفتحه البرنامج: أشكال عناصره وأسماؤها تحتاج "
+                        "أكثر من 0 ميغابايت من الذاكرة.") + reopen},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bound);
+        QString refusal;
+        const auto opened = PreparedReport::load(path, &refusal, c.bounds);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(opened.has_value(), c.refusal.isEmpty());
+        if (opened)
+            EXPECT_EQ(opened->page(4).items.front().text.size(), 100000);
+    }
+
+    // A page that says it holds a hundred million items, and holds none.
+    const QString claimed = folder.filePath(QStringLiteral("claimed.drp"));
+    {
+        QFile file(claimed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDataStream out(&file);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << QByteArray("DAFATIR-PREPARED-REPORT") << qint32(2) << QStringLiteral("x")
+            << qint32(1) << QSizeF(559, 794) << qint32(Qt::RightToLeft) << qint32(100000000);
+    }
+    QString refusal;
+    EXPECT_FALSE(PreparedReport::load(claimed, &refusal).has_value());
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("التقرير المحفوظ أكبر مما يفتحه البرنامج: فيه "
+                                                  "أكثر من")))
+        << refusal.toStdString();
 }
 
 // Pages past the memory budget are kept in a temporary file: a long report reads back whole,
