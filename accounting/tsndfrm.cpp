@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -371,6 +372,47 @@ bool TSndfrm::banksAskedForWithoutBanks(QObject *watched, QEvent *event) const
     return false;
 }
 
+bool TSndfrm::bankNotRecordedTyped(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || wwDBGrid1->isReadOnly())
+        return false;
+    auto *list = qobject_cast<QComboBox *>(watched);
+    if (!list || !wwDBGrid1->isAncestorOf(list)
+        || wwDBGrid1->currentFieldName().compare(s("WBankName"), Qt::CaseInsensitive))
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint()
+        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (m_bankList != list) {
+        m_bankList = list;
+        m_bankTyped.clear();
+    }
+    // The list chooses the bank whose name begins with the letters typed, as they are typed.
+    const QString typed = m_bankTyped + text;
+    for (int item = 0; item < list->count(); ++item)
+        if (list->itemText(item).startsWith(typed, Qt::CaseInsensitive)) {
+            m_bankTyped = typed;
+            return false;
+        }
+    m_bankTyped.clear();
+    Platform::messages().showMessage(BankNotRecordedMessage(typed));
+    return true;
+}
+
+QString TSndfrm::BankNotRecordedMessage(const QString &typed)
+{
+    return s("بنك الشيك «%1» غير مسجل في البنوك: تسجل البنوك في «نظام شؤون الموظفين» من قائمة "
+             "«الثوابت» ← «البنوك و فروعها»")
+        .arg(typed);
+}
+
+QString TSndfrm::NothingToSaveMessage()
+{
+    return s("مبلغ السند صفر لا يمكن التسجيل: يكتب المبلغ في «نقدا» أو في سطور الشيكات");
+}
+
 QString TSndfrm::NoBanksMessage()
 {
     return s("لا توجد بنوك مسجلة لاختيار بنك الشيك منها: تسجل البنوك في «نظام شؤون الموظفين» من "
@@ -392,16 +434,8 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
         Platform::messages().showMessage(NoBanksMessage());
         return true;
     }
-    // Enter on a first cheque line nobody typed into: there is no cheque to enter, and the lines
-    // are left as Esc leaves them, without asking for the cheque's number.
-    if (type == QEvent::KeyPress && watched == wwDBGrid1 && untypedChequeLine()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            Platform::runReportingErrors([this] { chequesLeft(); });
-            return true;
-        }
-    }
+    if (bankNotRecordedTyped(watched, event))
+        return true;
     if (watched == DBMemo1 && type == QEvent::FocusIn)
         Button1->setEnabled(false);
     else if (watched == DBMemo1 && type == QEvent::FocusOut)
@@ -448,6 +482,12 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
             handle([this] { cashBoxLeft(); });
         else if (watched == DBEBlCurPrc)
             handle([this] { documentRateLeft(DBEBlCurPrc); });
+        else if (watched == DbeTaxno) {
+            // Left for another control of the window, not for a message or the question below.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                handle([this] { taxNumberLeft(); });
+        }
     } else if (type == QEvent::MouseButtonDblClick) {
         if (watched == DBEAcNum) {
             handle([this] { pickAccountInto("Bl_acno", m_voucher.type() == 58 ? 3 : 2); });
@@ -622,6 +662,19 @@ void TSndfrm::BsaveClick()
         DBeAcnext->setFocus();
         return;
     }
+    // A voucher of nothing is not saved from the window (the maintenance tools re-save what is
+    // stored, Tag 5, and never show it): the person is told where the amount goes.
+    if (isVisible() && isEditing()) {
+        m_voucher.sumTotals();
+        if (dm.fbills.field(s("Bl_pay")).asFloat() == 0
+            && dm.fbills.field(s("Bl_pay2")).asFloat() == 0) {
+            Platform::messages().showMessage(NothingToSaveMessage());
+            (DBEdit12->isVisibleTo(this) && DBEdit12->isEnabled()
+                 ? static_cast<QWidget *>(DBEdit12) : static_cast<QWidget *>(wwDBGrid1))
+                ->setFocus();
+            return;
+        }
+    }
     Panel1->setVisible(false);
     m_voucher.save(m_kaed);
     Core::FormButtonAction(dm.fbills, *this, s("BSave"));
@@ -699,6 +752,32 @@ void TSndfrm::accountLeft()
     showBalance();
     if (document.isEditing())
         document.post();
+}
+
+void TSndfrm::taxNumberLeft()
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    if (!isEditing() || !DbeTaxno->commit())
+        return;
+    const QString typed = document.field(s("Bl_taxno")).asString().trimmed();
+    const QString own = DataModule1->connection()
+                            .scalar(s("SELECT MS_TAXNO FROM Facmast WHERE MS_NUM = :a"),
+                                    {{s("a"), document.field(s("Bl_acno")).asFloat()}})
+                            .toString()
+                            .trimmed();
+    if (typed.isEmpty() || typed == own)
+        return;
+    const QString question =
+        s("رقم المشتغل «%1» غير رقم المشتغل المسجل للحساب في ملف الحسابات (%2).\n"
+          "هل هو رقم المشتغل لهذا السند؟")
+            .arg(typed, own.isEmpty() ? s("لا يوجد") : s("«") + own + s("»"));
+    if (Platform::messages().askYesNo(question, s("رقم المشتغل")))
+        return;
+    if (!document.isEditing())
+        document.edit();
+    document.field(s("Bl_taxno")).setValue(own);
+    DbeTaxno->setFocus(Qt::OtherFocusReason);
+    DbeTaxno->selectAll();
 }
 
 void TSndfrm::showBalance()
@@ -814,14 +893,6 @@ void TSndfrm::gridEntered()
         wwDBGrid1->setCurrentField(s("Ch_Num"));
     }
     Bsave->setEnabled(true);
-}
-
-bool TSndfrm::untypedChequeLine() const
-{
-    Platform::Dataset &line = DataModule1->Checks;
-    return isEditing() && !wwDBGrid1->isReadOnly() && line.isActive()
-        && line.state() == Platform::DatasetState::Insert && !line.isModified()
-        && line.field(s("Ch_Num")).asFloat() <= 0;
 }
 
 void TSndfrm::chequesLeft()

@@ -5,6 +5,9 @@
 
 #include "core/tacntkaed.h"
 
+#include <QPointer>
+#include <QString>
+
 #include <memory>
 
 class QGroupBox;
@@ -54,6 +57,11 @@ public:
     // What typing into the cheques' bank column says while the company has no banks: where
     // they are recorded.
     static QString NoBanksMessage();
+    // What a bank typed into the cheques' bank column that the company has not recorded (the
+    // letters `typed`) is refused with: where banks are recorded.
+    static QString BankNotRecordedMessage(const QString &typed);
+    // What Save says of a voucher of nothing (no cash, no cheque): where the amount is typed.
+    static QString NothingToSaveMessage();
 
     // Controls, named as the window's components, beside the frame's.
     QGroupBox *GroupBox1 = nullptr;                  // the bill's data (Tag 9), hidden
@@ -105,6 +113,9 @@ protected:
 private:
     // Whether `event` types into, or opens, the cheques' bank column while there are no banks.
     bool banksAskedForWithoutBanks(QObject *watched, QEvent *event) const;
+    // Whether `event` types into the cheques' bank list letters no bank of the company begins
+    // with (the message has been shown and the key refused).
+    bool bankNotRecordedTyped(QObject *watched, QEvent *event);
     void buildControls();
     QWidget *buildHeader();
     QWidget *buildCashPart();
@@ -120,11 +131,13 @@ private:
     void cashEntered(bool local);
     void cashLeft(bool local, Qt::FocusReason reason);
     void cashBoxLeft();
+    // Leaving the taxpayer number with a number the account's card does not hold asks whether
+    // it is the voucher's: No gives the box the account's number back and keeps the keyboard
+    // there (an amount typed one box early is not kept without a word).
+    void taxNumberLeft();
     void gridEntered();
-    // Whether the current cheque line is a new one nobody typed into, without its number.
-    bool untypedChequeLine() const;
-    // Leaving the cheque lines (Esc, or Enter on an untyped line): the line stored (an empty one
-    // dropped), the totals, and the keyboard on to the discount when offered, else the notes.
+    // Leaving the cheque lines by Esc: the line stored (an empty one dropped), the totals, and
+    // the keyboard on to the discount when offered, else the notes.
     void chequesLeft();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void showBalance();
@@ -136,6 +149,9 @@ private:
     std::unique_ptr<Accounting::KaedTemp> m_entryLines;   // the entry printed with the voucher
     double m_cashBefore = 0;
     double m_discountBefore = 0;
+    // The letters typed so far into the cheque's bank list being chosen from.
+    QPointer<QWidget> m_bankList;
+    QString m_bankTyped;
 };
 
 // The open voucher window; nullptr when there is none.

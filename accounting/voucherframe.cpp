@@ -500,17 +500,61 @@ void VoucherFrame::pickAccountOnDoubleClick(Platform::DataGrid *grid, Platform::
             });
 }
 
+namespace {
+
+// Down on the last row of a grid of lines runs `append`, the cell being typed written and
+// checked first, unless the row is a new one nobody typed into.
+class DownPastLastRow : public QObject
+{
+public:
+    DownPastLastRow(Platform::DataGrid *grid, Platform::Dataset &lines,
+                    std::function<void()> append)
+        : QObject(grid)
+        , m_grid(grid)
+        , m_lines(lines)
+        , m_append(std::move(append))
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_grid || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Down || (key->modifiers() & ~Qt::KeypadModifier)
+            || m_grid->isReadOnly() || !m_grid->model() || !m_grid->currentIndex().isValid()
+            || m_grid->currentIndex().row() + 1 < m_grid->model()->rowCount())
+            return false;
+        if (m_lines.state() == Platform::DatasetState::Insert && !m_lines.isModified())
+            return true;   // a new line nobody typed into: no second one
+        if (m_grid->commitTypedCell())
+            m_append();
+        return true;
+    }
+
+private:
+    Platform::DataGrid *m_grid;
+    Platform::Dataset &m_lines;
+    std::function<void()> m_append;
+};
+
+} // namespace
+
 void VoucherFrame::appendPastLastRow(Platform::DataGrid *grid, Platform::Dataset &lines,
                                      const char *field, const std::function<void()> &added)
 {
-    connect(grid, &Platform::DataGrid::pastLastRow, this, [grid, &lines, field, added] {
+    const auto append = [grid, &lines, field, added] {
         runReporting([grid, &lines, field, added] {
             lines.append();
             grid->setCurrentField(s(field));
             if (added)
                 added();
         });
-    });
+    };
+    connect(grid, &Platform::DataGrid::pastLastRow, this, append);
+    new DownPastLastRow(grid, lines, append);
 }
 
 bool VoucherFrame::linesEscaped(Platform::DataGrid *grid, QObject *watched, QEvent *event,

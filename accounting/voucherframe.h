@@ -236,8 +236,10 @@ protected:
     // `classification` when given) into that field of the current line of `lines`.
     void pickAccountOnDoubleClick(Platform::DataGrid *grid, Platform::Dataset &lines,
                                   const char *field, std::optional<int> classification = {});
-    // Moving down past the last row of `grid` adds a line to `lines` with the cursor on
-    // `field`; `added` runs after.
+    // Moving down past the last row of `grid` (Enter past its last cell, or Down on it) adds a
+    // line to `lines` with the cursor on `field`; `added` runs after. Down first writes and
+    // checks the cell being typed as leaving it does; a new line nobody typed into takes no
+    // second one.
     void appendPastLastRow(Platform::DataGrid *grid, Platform::Dataset &lines, const char *field,
                            const std::function<void()> &added = {});
     // Esc in the lines `grid`, or in a cell being typed in it, while the document is edited:

@@ -50,6 +50,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -116,7 +117,7 @@ void Tbillform::buildControls()
     QGridLayout *grid =
         buildHeader(layout, {"رقم الفاتورة", "DBEdit5", "DBEdit4", "DBLookupComboBox1", 3});
     DBEdit5 = AccountRate;
-    auto *due = new Platform::DataDatePicker(GroupBox2);
+    auto *due = wwDBDateTimePicker3 = new Platform::DataDatePicker(GroupBox2);
     due->setObjectName(s("wwDBDateTimePicker3"));
     due->setDataField(&bill, s("Bl_EstDate"));
     CBIncVat = new Platform::DataComboBox(GroupBox2);
@@ -755,11 +756,29 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
         return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        // The due date follows the account's days or is typed: an arrow meant for the VAT choice
+        // beside it does not move it by a day.
+        if (watched == wwDBDateTimePicker3 && plain
+            && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down))
+            return true;
+        if (watched == DbeName && plain && isEditing()
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && enterGoesToLines() == CBIncVat) {
+            if (commitEdits())
+                CBIncVat->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     return Documents::LinesWindow::eventFilter(watched, event);
 }
 
 QWidget *Tbillform::enterGoesToLines() const
 {
+    if (CBIncVat && CBIncVat->isVisibleTo(this) && CBIncVat->isEnabled())
+        return CBIncVat;
     return DbeName;
 }
 

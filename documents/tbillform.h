@@ -58,6 +58,7 @@ public:
     // Controls, named as the window's components (the shared ones are Documents::LinesWindow's).
     Platform::DataEdit *DBEdit5 = nullptr;           // account-currency rate (AccountRate)
     Platform::DataComboBox *CBIncVat = nullptr;
+    Platform::DataDatePicker *wwDBDateTimePicker3 = nullptr;   // the due date
     QTabWidget *PageControl2 = nullptr;
     QLabel *Label20 = nullptr;                        // account balance
     // Salesman, or the waiter under work type 3.
@@ -122,8 +123,9 @@ protected:
     // documents (the bill window's rule; the point of sale and the restaurant, whose tables
     // pull their own orders, offer none).
     virtual bool offersSourceDocuments() const { return true; }
-    // Enter on the name goes straight to the lines (the bill window's rule), Tab going on
-    // through the address, taxpayer number, account rate, due date and VAT choice.
+    // Enter on the name goes to the choice whether the prices include VAT, where it is shown,
+    // and Enter there on to the lines (the name's, without it), Tab going on through the
+    // address, taxpayer number, account rate, due date and VAT choice.
     QWidget *enterGoesToLines() const override;
 
     // The row of the line count and the delete-line button, above the totals in their column.

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -285,6 +286,9 @@ void TAcFinBalF::buildControls()
             style.font.setPointSize(11);
         }
     });
+    // Enter goes from the period straight on to "موافق": the currency, the range and the
+    // choices of accounts and columns come after it, where Tab reaches them.
+    setTabOrder(DtTo, BOk);
     EdGroup->installEventFilter(this);
     EdRangeFrom->installEventFilter(this);
     EdRangeTo->installEventFilter(this);
@@ -349,13 +353,18 @@ bool TAcFinBalF::eventFilter(QObject *watched, QEvent *event)
         if (!box->isReadOnly() && Core::SearchWindows::pickAccount())
             box->setText(QString::number(
                 qint64(DataModule1->facmast.field(s("MS_NUM")).asFloat())));
-        if (watched == EdGroup)
+        // Nothing picked leaves the box as it was, without a second search.
+        if (watched == EdGroup && !EdGroup->text().trimmed().isEmpty())
             run([this] { groupLeft(); });
         return true;
     }
+    // Left for another control (not for the search it opens, a message or a list's popup).
     if (event->type() == QEvent::FocusOut && watched == EdGroup && !EdGroup->isReadOnly()
-        && !isFocusGoingToAbandon())
-        run([this] { groupLeft(); });
+        && !isFocusGoingToAbandon()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            run([this] { groupLeft(); });
+    }
     if (event->type() == QEvent::KeyPress && watched == EdGroup && EdGroup->hasFocus()
         && !EdGroup->isReadOnly()) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -373,6 +382,11 @@ bool TAcFinBalF::eventFilter(QObject *watched, QEvent *event)
 
 void TAcFinBalF::groupLeft()
 {
+    // A group whose number the person does not know is found in the account search.
+    if (EdGroup->text().trimmed().isEmpty() && !EdGroup->isReadOnly()
+        && Core::SearchWindows::pickAccount())
+        EdGroup->setText(
+            QString::number(qint64(DataModule1->facmast.field(s("MS_NUM")).asFloat())));
     const QString typed = EdGroup->text().trimmed();
     if (typed.isEmpty()) {
         EdGroupName->clear();

@@ -183,6 +183,11 @@ void TVatF::buildControls()
     bottomLayout->addWidget(Edit32);
     bottomLayout->addWidget(new QLabel(s("مبلغ للدفع/الارجاع"), bottom));
     bottomLayout->addWidget(Edit33);
+    PurchasesLeft = named(new QLabel(bottom), s("PurchasesLeft"));
+    PurchasesLeft->setStyleSheet(s("color: red;"));
+    PurchasesLeft->setWordWrap(true);
+    PurchasesLeft->hide();
+    bottomLayout->addWidget(PurchasesLeft, 1);
     BClose = addButton("BClose", "خروج Esc", nullptr, bottom);
     bottomLayout->addWidget(BClose);
     layout->addWidget(bottom);
@@ -393,6 +398,12 @@ void TVatF::listKind()
     Core::showAmount(SumTotal, sums.total, decimals);
 }
 
+QString TVatF::purchasesLeftText(int count)
+{
+    return s("مشتريات لم تدرج بعد: %1 فاتورة، ضريبتها لا تحسب حتى تدرج بالمسافة في صفحتها")
+        .arg(count);
+}
+
 void TVatF::refreshTotals()
 {
     const VatReturn::Totals totals = m_vat.totals(m_year, m_month);
@@ -401,6 +412,9 @@ void TVatF::refreshTotals()
     Edit31->setText(whole(Platform::roundTo(totals.output, 0)));
     Edit32->setText(whole(Platform::roundTo(totals.input, 0)));
     Edit33->setText(whole(Platform::roundTo(totals.balance, 0)));
+    const int undeclared = m_vat.undeclaredPurchases(m_year, m_month);
+    PurchasesLeft->setText(purchasesLeftText(undeclared));
+    PurchasesLeft->setVisible(undeclared > 0);
     for (QLineEdit *box : TotalBoxes)
         if (box)
             box->clear();

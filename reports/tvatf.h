@@ -48,6 +48,9 @@ public:
     // page's lists keep only the declared documents until they are listed again.
     std::optional<Platform::Report> reportOf(int page);
 
+    // What the totals say while `count` purchases of the month are not declared yet.
+    static QString purchasesLeftText(int count);
+
     Reports::VatReturn &vat() { return m_vat; }
     int currentKind() const { return m_kind; }
 
@@ -78,6 +81,8 @@ public:
     QLineEdit *Edit31 = nullptr;
     QLineEdit *Edit32 = nullptr;
     QLineEdit *Edit33 = nullptr;
+    // Beside the totals: the purchases of the month not declared yet, while there are any.
+    QLabel *PurchasesLeft = nullptr;
     QPushButton *BClose = nullptr;
 
 protected:

@@ -355,6 +355,25 @@ QString VatReturn::percentageText(double output, double input)
     return QString::asprintf("%6.3f", (output - input) / output * 100);
 }
 
+int VatReturn::undeclaredPurchases(int year, int month) const
+{
+    QList<int> types;
+    for (const Kind &kind : kinds())
+        if (!kind.sales)
+            types += kind.types;
+    const Kind purchases{0, types, false, QString()};
+    Platform::Params params;
+    const QString condition = typeCondition(purchases, params);
+    bindMonth(year, month, params);
+    Platform::Statement count(m_dataModule.connection(),
+                              s("SELECT count(*) FROM Fbills WHERE Fbills.Bl_vatam2 > 0 AND ")
+                                  + condition + s(" AND Fbills.Deleted = 0 AND Fbills.Bl_date < "
+                                                  ":afterdt AND ")
+                                  + Undeclared);
+    count.bind(params);
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
 double VatReturn::payments(int year, int month) const
 {
     return m_dataModule.connection()

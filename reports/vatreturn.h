@@ -108,6 +108,10 @@ public:
     // the balance as a percentage of the output tax, "%6.3f".
     static QString percentageText(double output, double input);
 
+    // The taxed purchase-side documents the month's lists show that are not declared yet: their
+    // VAT counts in no month until each is declared.
+    int undeclaredPurchases(int year, int month) const;
+
     // The receipts page: payments = base + VAT of kinds 3, 13 and 50 of the month.
     double payments(int year, int month) const;
     struct Receipts

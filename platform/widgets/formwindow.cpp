@@ -152,6 +152,22 @@ QTabWidget *pagesToTurn(const QWidget *focus, const QWidget *window)
     return nullptr;
 }
 
+// Whether the grid holding `focus` keeps Tab for its cells, so that Ctrl+Tab leaves it rather than
+// turn the pages: a grid being typed into with a row to type in. A grid only read (a list, a
+// report) leaves Tab to the window, and Ctrl+Tab there turns the pages as from any control.
+bool gridKeepsTab(const QWidget *focus)
+{
+    const QAbstractItemView *grid = gridOf(focus);
+    if (!grid)
+        return false;
+    if (focus != grid && focus != grid->viewport())
+        return true;   // a cell's editor has the keyboard
+    if (const auto *dataGrid = qobject_cast<const DataGrid *>(grid))
+        return !dataGrid->isReadOnly() && dataGrid->model()
+            && dataGrid->model()->rowCount() > 0;
+    return grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+}
+
 // The first control of `page` that Tab reaches, if any.
 QWidget *firstControlOf(QWidget *page)
 {
@@ -641,7 +657,8 @@ bool FormWindow::pageKey(QKeyEvent *event, QWidget *focus)
         return false;
     const bool forward = key == Qt::Key_PageDown
         || (key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
-    if (tabKey) {
+    QTabWidget *pages = pagesToTurn(focus, this);
+    if (tabKey && (gridKeepsTab(focus) || !pages)) {
         if (auto *grid = const_cast<QAbstractItemView *>(gridOf(focus))) {
             // Out of the grid, which keeps Tab for its cells: what is typed is written first.
             if (!commitEdits())
@@ -651,7 +668,6 @@ bool FormWindow::pageKey(QKeyEvent *event, QWidget *focus)
             return true;
         }
     }
-    QTabWidget *pages = pagesToTurn(focus, this);
     if (!pages)
         return false;
     // What was typed is written before the page the box is on goes out of sight.
@@ -725,15 +741,34 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
 
 void addPageKeys(QTabWidget *pages)
 {
-    const auto add = [pages](QKeySequence keys, bool forward) {
+    const auto add = [pages](QKeySequence keys, bool forward, bool tabKey) {
         auto *shortcut = new QShortcut(keys, pages->window());
-        QObject::connect(shortcut, &QShortcut::activated, pages, [pages, forward] {
+        QObject::connect(shortcut, &QShortcut::activated, pages, [pages, forward, tabKey] {
+            QWidget *focus = QApplication::focusWidget();
+            // Ctrl+Tab in a grid being typed into leaves it, as in a form window.
+            if (tabKey && gridKeepsTab(focus)) {
+                if (auto *grid = const_cast<QAbstractItemView *>(gridOf(focus))) {
+                    grid->setFocus(Qt::TabFocusReason);
+                    QWidget *next = forward ? grid->nextInFocusChain() : grid->previousInFocusChain();
+                    for (; next && next != grid; next = forward ? next->nextInFocusChain()
+                                                                : next->previousInFocusChain())
+                        if (next->isVisible() && next->isEnabled() && !grid->isAncestorOf(next)
+                            && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
+                            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                            break;
+                        }
+                }
+                return;
+            }
             if (pages->isVisible() && pages->isEnabled())
                 turnPage(pages, forward);
         });
     };
-    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), true);
-    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), true, false);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false, false);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Tab), true, true);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false, true);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false, true);
 }
 
 void hidePageTabs(QTabWidget *pages)

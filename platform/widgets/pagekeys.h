@@ -4,7 +4,8 @@ class QTabWidget;
 
 namespace Platform {
 
-// Ctrl+PageDown and Ctrl+PageUp turn `pages` from any control of its window, as they do in a
+// Ctrl+PageDown and Ctrl+PageUp turn `pages` from any control of its window, and Ctrl+Tab and
+// Ctrl+Shift+Tab from any outside a grid being typed into (which they leave), as they do in a
 // FormWindow, for a window that is not one (a plain dialog).
 void addPageKeys(QTabWidget *pages);
 

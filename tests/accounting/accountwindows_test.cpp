@@ -387,6 +387,32 @@ TEST_F(AccountWindowsTest, TheTaxpayerNumberTakesNoMoreThanItsColumnHolds)
               s("1234567890"));
 }
 
+// F8 pressed while the keyboard is still in the taxpayer number saves the ten characters typed
+// there, as leaving the box first does, and says nothing.
+TEST_F(AccountWindowsTest, F8InTheTaxpayerNumberSavesItsTenCharacters)
+{
+    TAcmastForm &card = showCard();
+    auto *taxNumber = card.findChild<Platform::DataEdit *>(s("DBEditTaxNo"));
+    ASSERT_TRUE(taxNumber);
+    for (const char *typed : {"1234567890", "0987654321"}) {
+        SCOPED_TRACE(typed);
+        press(Qt::Key_F7);
+        m_messages.clear();
+        taxNumber->setFocus();
+        QApplication::processEvents();
+        taxNumber->selectAll();
+        TestSupport::typeKeys(s(typed));
+        ASSERT_TRUE(taxNumber->hasFocus());
+        TestSupport::pressKey(Qt::Key_F8);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s(" | ")).toStdString();
+        EXPECT_EQ(value("SELECT MS_TAXNO FROM Facmast WHERE MS_NUM = :n",
+                        {{s("n"), dm->facmast.field(s("MS_NUM")).asFloat()}})
+                      .toString(),
+                  s(typed));
+    }
+}
+
 TEST_F(AccountWindowsTest, AMissingRateIsAskedForAndStoredAtNoon)
 {
     addCurrency(2, "دولار أمريكي");

@@ -771,6 +771,33 @@ TEST_F(JournalWindowsTest, EnterWalksALocalCurrencyLineAndStartsTheNext)
     window->close();
 }
 
+// Down on the last line starts the next line, as Enter past its last cell does: the way to a
+// second line is found by the arrow too. A new line nobody typed into takes no second one.
+TEST_F(JournalWindowsTest, DownOnTheLastLineStartsTheNext)
+{
+    auto *window = show(new TAcKaedF);
+    press(Qt::Key_F6);
+    Platform::DataGrid *grid = window->wwDBGrid1;
+    grid->setFocus();
+    QApplication::processEvents();
+    typeIntoGrid(grid, s("1101"));
+    typeIntoCell(grid, s("100"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(window->lines().rows().recordCount(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->currentFieldName(), s("AcNum"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(window->lines().rows().recordCount(), 2);
+    typeIntoGrid(grid, s("4101"));
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s(" | ")).toStdString();
+    // The first line kept its debit.
+    window->lines().rows().first();
+    EXPECT_DOUBLE_EQ(window->lines().rows().field(s("AcLDbtAm")).asFloat(), 100);
+    window->close();
+}
+
 // An unbalanced entry never traps the user: entering the entry text says once that the sides
 // differ (the focus coming back from the message box is no new entry), F8 says why the entry
 // cannot be saved instead of doing nothing, and the window closes, cancelling the new entry.

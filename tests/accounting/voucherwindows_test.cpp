@@ -697,7 +697,8 @@ TEST_F(VoucherWindowsTest, TheChequesBankSaysWhereBanksAreRecordedWhileThereAreN
         m_messages.clear();
         window->wwDBGrid1->setFocus();
         ASSERT_TRUE(window->wwDBGrid1->setCurrentField(s("WBankName")));
-        QTest::keyClicks(window->wwDBGrid1, s("b"));
+        // The bank's first letter once there is one (one no bank begins with is refused).
+        TestSupport::typeKeys(recorded ? s("ب") : s("b"));
         auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
         EXPECT_EQ(list != nullptr, recorded);
         if (recorded) {
@@ -888,38 +889,146 @@ TEST_F(VoucherWindowsTest, TheOtherCurrencyCashIsNotTypedWhenBothCurrenciesAreLo
     window->close();
 }
 
-// Enter on an empty cash amount passes the cash box, which takes no account without cash, to the
-// cheques. Enter on their first line with nothing typed leaves them for the notes without a
-// message (a voucher without cheques), as Esc does; a number typed as 0 is still refused there.
-TEST_F(VoucherWindowsTest, EnterOnAnEmptyChequeLineGoesOnToTheNotes)
+// The cheques are a grid a person fills: Enter on an empty cash amount passes the cash box,
+// which takes no account without cash, into them, where Enter moves column to column and keeps
+// the keyboard also with nothing typed (the cheque's number is asked for); only Esc leaves them,
+// for the notes. A number typed next is the cheque's, not the voucher's notes.
+TEST_F(VoucherWindowsTest, EnterKeepsTheKeyboardInTheChequesUntilEsc)
 {
+    auto *window = localPaymentAtTheCash();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
+    EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
+    for (const char *typed : {"", "0"}) {
+        SCOPED_TRACE(typed);
+        m_messages.clear();
+        TestSupport::typeKeys(s(typed) + s("\r"));
+        EXPECT_EQ(messagesShown(), s("يجب ادخال رقم الشيك"));
+        EXPECT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
+        EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
+    }
+    m_messages.clear();
+    TestSupport::typeKeys(s("1001\r75\r"));
+    EXPECT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
+    EXPECT_NE(window->wwDBGrid1->currentFieldName(), s("Ch_Amnt1"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBMemo1));
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(value("SELECT Ch_Num FROM Checks").toInt(), 1001);
+    EXPECT_DOUBLE_EQ(value("SELECT Ch_Amnt1 FROM Checks").toDouble(), 75);
+    EXPECT_TRUE(value("SELECT Bl_note FROM Fbills WHERE Bl_SerNo = :n", {{s("n"), current()}})
+                    .toString().isEmpty());
+    window->close();
+}
+
+// F8 on a voucher of nothing (no cash, no cheque) says so and saves nothing, the keyboard on the
+// cash to type the amount.
+TEST_F(VoucherWindowsTest, AVoucherOfNothingIsNotSaved)
+{
+    auto *window = localPaymentAtTheCash();
+    const qint64 serial = current();
+    // Enter past the empty cash into the cheques, Esc out of them to the notes, F8.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
+    press(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBMemo1));
+    ASSERT_TRUE(window->Bsave->isEnabled());
+    press(Qt::Key_F8);
+    EXPECT_EQ(messagesShown(), TSndfrm::NothingToSaveMessage());
+    EXPECT_TRUE(TSndfrm::NothingToSaveMessage().contains(s("«نقدا»")));
+    EXPECT_TRUE(window->Bsave->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEdit12));
+    EXPECT_EQ(value("SELECT ifnull(Bl_rcrd, 0) FROM Fbills WHERE Bl_SerNo = :n",
+                    {{s("n"), serial}}).toInt(), 0);
+    EXPECT_EQ(count("AcDaly"), 0);
+    window->close();
+}
+
+// The taxpayer number is the account's: a number typed there that the account's card does not
+// hold (an amount meant for the cash one box early) is asked about; No gives the box the
+// account's number back and keeps the keyboard there, Yes keeps the number typed for this
+// voucher.
+TEST_F(VoucherWindowsTest, ATaxpayerNumberOtherThanTheAccountsIsAskedAbout)
+{
+    db().execute(s("UPDATE Facmast SET MS_TAXNO = '123456789' WHERE MS_NUM = :a"),
+                 {{s("a"), Supplier}});
+    using Answer = Platform::MessageService::Answer;
     const struct
     {
         const char *name;
-        const char *typed;    // into the cheque's number, before Enter
-        const char *message;
-        bool inCheques;       // the keyboard stays in the cheques
+        Answer answer;
+        const char *kept;
     } cases[] = {
-        {"nothing typed", "", "", false},
-        {"a number of 0", "0", "يجب ادخال رقم الشيك", true},
+        {"No", Answer::No, "123456789"},
+        {"Yes", Answer::Yes, "30"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *window = localPaymentAtTheCash();
+        auto *window = newPaymentToSupplier();
+        EXPECT_EQ(window->DbeTaxno->text(), s("123456789"));
+        window->DbeTaxno->setFocus();
+        QApplication::processEvents();
+        // The account's own number passes without a word.
         press(Qt::Key_Return);
-        ASSERT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
-        EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
-        TestSupport::typeKeys(s(c.typed) + s("\r"));
-        EXPECT_EQ(messagesShown(), s(c.message));
-        EXPECT_EQ(TestSupport::focusIsIn(window->wwDBGrid1), c.inCheques)
+        EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(window->DbeTaxno));
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << messagesShown().toStdString();
+        window->DbeTaxno->setFocus();
+        QApplication::processEvents();
+        m_messages.queueAnswer(c.answer);
+        window->DbeTaxno->selectAll();
+        TestSupport::typeKeys(s("30\r"));
+        ASSERT_EQ(m_messages.shown().size(), 1) << messagesShown().toStdString();
+        EXPECT_TRUE(m_messages.shown().constFirst().isQuestion);
+        EXPECT_TRUE(m_messages.lastText().contains(s("30")));
+        EXPECT_TRUE(m_messages.lastText().contains(s("123456789")));
+        EXPECT_EQ(dm->fbills.field(s("Bl_taxno")).asString(), s(c.kept));
+        EXPECT_EQ(window->DbeTaxno->text(), s(c.kept));
+        EXPECT_EQ(QApplication::focusWidget() == window->DbeTaxno, c.answer == Answer::No)
             << TestSupport::focusName();
-        if (!c.inCheques) {
-            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBMemo1));
-            EXPECT_TRUE(dm->Checks.isEmpty());
-        }
         window->close();
         QApplication::processEvents();
+        m_messages.clear();
     }
+}
+
+// A bank typed into the cheque's bank that the company has not recorded is refused, saying
+// where banks are recorded; one it has is chosen by its first letters.
+TEST_F(VoucherWindowsTest, AChequesBankNotRecordedIsRefusedSayingWhereBanksAreRecorded)
+{
+    db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES (1, 'بنك القاهرة', "
+                   "'الفرع الرئيسي')"));
+    auto *window = paymentWithATypedCheque();
+    dm->WBANK.requery();
+    const struct
+    {
+        const char *typed;
+        bool refused;
+    } cases[] = {{"س", true}, {"ب", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_messages.clear();
+        window->wwDBGrid1->setFocus();
+        ASSERT_TRUE(window->wwDBGrid1->setCurrentField(s("WBankName")));
+        TestSupport::typeKeys(s(c.typed));
+        auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        ASSERT_NE(list, nullptr) << TestSupport::focusName();
+        EXPECT_EQ(m_messages.shownTexts().size(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_EQ(m_messages.shownTexts().constFirst(), TSndfrm::BankNotRecordedMessage(s("س")));
+            EXPECT_TRUE(m_messages.shownTexts().constFirst().contains(s("«البنوك و فروعها»")));
+            QTest::keyClick(list, Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(list->currentText(), s("بنك القاهرة"));
+            const int row = window->wwDBGrid1->currentIndex().row();
+            QTest::keyClick(list, Qt::Key_Return);
+            QApplication::processEvents();
+            const int column = window->wwDBGrid1->columnOfField(s("WBankName"));
+            EXPECT_EQ(window->wwDBGrid1->model()->index(row, column).data().toString(),
+                      s("بنك القاهرة"));
+        }
+    }
+    window->close();
 }
 
 // In a company of one currency the cash box is in the local currency, whose rate takes no

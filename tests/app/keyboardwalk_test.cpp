@@ -18,7 +18,12 @@
 // Each window is then opened again and looked at as a person sees it (tests/support/walksights.h):
 // a new record typed into box by box and saved by F8, each value read back in its own column;
 // the searches the boxes open picked by keys, the keyboard landing where typing the number lands;
-// the empty grids marked while they have the keyboard and left by Tab and Shift+Tab. Any message
+// the empty grids marked while they have the keyboard and left by Tab and Shift+Tab; the pages
+// turned by the page keys. A window that starts a new record is opened a third time and the
+// record filled as a person fills it by Enter (tests/support/enterpath.h): from the first box
+// after F6, a value typed where Enter lands, every box that takes input reached (or named in
+// enterPassesOnPurpose with its reason), a grid a person fills keeping Enter for its cells until
+// Esc, and every value read back after F8 from the column its box shows. Any message
 // shown during the walk and the looks that is not a refusal the walk provoked (provokedRefusals)
 // is a finding too. Each window, as it is opened, takes the keyboard itself (under X11:
 // tests/support/keyboardsight.h), and the text it shows with the walk's data reads as people
@@ -32,7 +37,8 @@
 // DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
 // | traps | Esc closes | keyboard back | boxes stored/typed and their findings | searches picked
 // and their findings | messages found | empty grids and their findings | keyboard not taken |
-// Latin words, negatives, decimals and cut captions found) and the misses,
+// Latin words, negatives, decimals and cut captions found | boxes reached by Enter/taking input,
+// values stored/typed on the Enter path and its findings | page keys found) and the misses,
 // DAFATIR_KEY_PATHS=1 the ways Tab took too; DAFATIR_KEY_WINDOWS=N8,N25 walks those windows
 // only.
 #include "app/programwindows.h"
@@ -50,6 +56,7 @@
 #include "stock/tsrchinvf.h"
 #include "tests/app/walkbooks.h"
 #include "tests/payroll/payrollfixture.h"
+#include "tests/support/enterpath.h"
 #include "tests/support/everywindow.h"
 #include "tests/support/keyboardsight.h"
 #include "tests/support/keypaths.h"
@@ -242,6 +249,10 @@ const QList<NamedSighting> &intendedSightings()
                                               "is entered; another entry is read back"},
         {"N26", Sight::TypedValue, "DBEdit3", "an entry without lines is dropped when its text "
                                               "is entered; another entry is read back"},
+        // A manufacturing operation's lines are made from the product's formula: a material's
+        // quantity is the product's quantity times its share.
+        {"TMakerOperF", Sight::EnterPath, "wwDBGrid1.Or_qnt",
+         "a material's quantity follows the product's quantity by its formula"},
     };
     return sightings;
 }
@@ -250,8 +261,77 @@ const QList<NamedSighting> &intendedSightings()
 // table shows them as left, and the walk fails on them no longer than they stay on this list.
 const QList<NamedSighting> &sightingsLeft()
 {
-    static const QList<NamedSighting> sightings{};
+    using TestSupport::WalkSights::Sight;
+    static const QList<NamedSighting> sightings{
+        // Enter after the employee's number goes on to the start of the day, past the date and
+        // the work place (issue 99, mended with the personnel and payroll windows).
+        {"DailyAttendance", Sight::EnterPath, "",
+         "Enter after the employee's number passes the date and the work place"},
+        // A net price typed into a line after its discount is worked out again from the price
+        // and the discount, and the line's total with it: the price typed is not kept.
+        {"Tbillform", Sight::EnterPath, "WwDbGrid1.Or_prc2",
+         "a net price typed after a discount is worked out again from the price"},
+        {"Tbillform", Sight::EnterPath, "WwDbGrid1.Or_total",
+         "a net price typed after a discount is worked out again from the price"},
+        {"TIrsFrm", Sight::EnterPath, "WwDbGrid1.Or_prc2",
+         "a net price typed after a discount is worked out again from the price"},
+        {"TIrsFrm", Sight::EnterPath, "WwDbGrid1.Or_total",
+         "a net price typed after a discount is worked out again from the price"},
+        // A note's total typed is worked out again from its amount and VAT percent typed after
+        // it: the total typed is not kept.
+        {"TIsharF", Sight::EnterPath, "DBEdit4",
+         "the total typed is worked out again from the amount and the VAT percent after it"},
+        // Esc on the new line that Enter past the last cell started keeps the keyboard in the
+        // multiple entries' lines without a word (not traced yet).
+        {"TAcBankKaedF", Sight::EnterPath, "wwDBGrid1",
+         "Esc on the new line Enter started does not leave the lines"},
+        // The restaurant's Enter stops at the hall box: the table is chosen on the map, the
+        // dishes from the menu beside it, each by their own keys.
+        {"TRestSaleBilF", Sight::EnterPath, "",
+         "Enter stops at the hall box; the table and the dishes are chosen on their panels"},
+    };
     return sightings;
+}
+
+// The boxes of a new record that Enter from its first box passes on purpose, each with its
+// reason (a finding of enterpath.h naming one is no fault): the rest of the record's boxes are
+// all on the way Enter takes.
+const QList<NamedSighting> &enterPassesOnPurpose()
+{
+    using TestSupport::WalkSights::Sight;
+    // A bill's name goes on to its VAT choice and the lines: the account fills the address,
+    // taxpayer number, account rate and due date, which Tab reaches.
+    static const char fromTheAccount[] =
+        "the name's Enter goes on to the VAT choice and the lines; the account fills the rest";
+    // A dispatch's, an order's and a quotation's account goes straight on to the lines.
+    static const char toTheLines[] =
+        "the account's Enter goes on to the lines; the account fills its name and address";
+    // A bill's notes are typed on their own page beside the totals, reached by Tab.
+    static const char notesPage[] = "the notes are on their own page, reached by Tab";
+    // The records of a code table are listed under the boxes that type one: the record's last
+    // box goes on to Save past the list.
+    static const char recordList[] = "the list of the table's records is passed on to Save";
+    static QList<NamedSighting> passed;
+    if (passed.isEmpty()) {
+        for (const char *bill : {"N8", "N9", "N10", "N11", "N116", "N122"}) {
+            for (const char *box : {"DbeAdrs", "DbeTaxno", "DBEdit5", "wwDBDateTimePicker3"})
+                passed.append({bill, Sight::EnterPath, box, fromTheAccount});
+            passed.append({bill, Sight::EnterPath, "DBMemo1", notesPage});
+        }
+        for (const char *box : {"DbeName", "DbeAdrs", "DbeTaxno"})
+            passed.append({"TIrsFrm", Sight::EnterPath, box, toTheLines});
+        for (const char *grid : {"GeneralGrid", "TablesGrid", "KitchensGrid"})
+            passed.append({"TINVBRNCH", Sight::EnterPath, grid, recordList});
+        // A new rate's currency comes first, by its code or its name: both left empty send the
+        // keyboard back to the code (the walk chooses none).
+        passed.append({"N149", Sight::EnterPath, "",
+                       "the empty currency list of a new rate goes back to its code"});
+        // The walk's employee owes the loan typed by the looks before: the number refuses a new
+        // one, and the loan's boxes wait for another employee.
+        passed.append({"LoanEntry", Sight::EnterPath, "",
+                       "the walk's employee owes a loan: the number refuses a new one"});
+    }
+    return passed;
 }
 
 // The refusals the walk provokes on purpose, each with the reason the walk meets it: any other
@@ -291,6 +371,14 @@ const QList<ProvokedRefusal> &provokedRefusals()
         {"أكبر من الرصيد", "the walk's employee has no leave left"},
         {"لم يسجل هذا الموظف في سجل الحسابات",
          "the walk's employee has no account in the books"},
+        {"لا يمكن تسجيل قرض جديد", "the walk's employee owes a loan the walk typed before"},
+        {"لا يكون رقماً لموظف", "a number the walk types is a group of the chart"},
+        {"لا يساوي مبلغ الفاتورة",
+         "the expenses the Enter path types do not add up to the bill's amount"},
+        {"سبق إحتساب راتب", "the walk's employee has a salary worked out for a later date"},
+        {"مجموع المدين لا يساوي مجموع الدائن",
+         "an entry of the one line the Enter path types does not balance"},
+        {"تم إلغاء القيد", "an entry of the one line the Enter path types does not balance"},
         {"لم يحفظ تعديل الصنف بعد",
          "Esc on the item card the walk changed says how to save the change or leave it"},
     };
@@ -1234,6 +1322,7 @@ protected:
             TestSupport::settle();
             TestSupport::WalkSights::lookAtText(target, result.seen);
             TestSupport::WalkSights::lookAtEmptyGrids(target, result.seen);
+            TestSupport::WalkSights::lookAtPageKeys(target, result.seen);
             if (target.isVisible())
                 TestSupport::WalkSights::TypingLook(target, result.seen, told).look();
         });
@@ -1245,7 +1334,38 @@ protected:
         for (const auto &[mode, found] : std::as_const(looked.found))
             if (found.miss == Miss::StaysOpen)
                 walk.found.append({QStringLiteral("looked at"), found});
-        unexpectedMessages(walk);
+    }
+
+    // Opens `window` again, starts a new record and fills it by Enter from its first box
+    // (enterpath.h), with the program's own searches; what the look saw, and the messages shown
+    // meanwhile, go into `walk`.
+    void walkEnterPath(const ProgramWindow &window, WindowWalk &walk)
+    {
+        useProgramSearches();
+        const auto walkSearches = qScopeGuard([this] { useWalkSearches(); });
+        const TestSupport::WalkSights::Walk told{
+            [this] { return messages.count(); },
+            [this](qsizetype shown) { return messages.since(shown); },
+            [this] { return noteSearchClosed(); }};
+        WindowWalk walked = walkWindow(window, [&told](QWidget &target, WindowWalk &result) {
+            if (!QTest::qWaitForWindowActive(&target, 5000))
+                QApplication::setActiveWindow(&target);
+            TestSupport::settle();
+            if (target.isVisible())
+                TestSupport::WalkSights::EnterPathLook(target, result.seen, told).look();
+        });
+        TestSupport::WalkSights::Seen &seen = walk.seen;
+        seen.enterInputs += walked.seen.enterInputs;
+        seen.enterReached += walked.seen.enterReached;
+        seen.enterTyped += walked.seen.enterTyped;
+        seen.enterStored += walked.seen.enterStored;
+        walk.paths << QStringLiteral("new Enter: ") + walked.seen.enterPath;
+        seen.found += walked.seen.found;
+        walk.messages += walked.messages;
+        walk.milliseconds += walked.milliseconds;
+        for (const auto &[mode, found] : std::as_const(walked.found))
+            if (found.miss == Miss::StaysOpen)
+                walk.found.append({QStringLiteral("walked by Enter"), found});
     }
 
     // Fails on every miss of `walk` not named in the lists; prints its row when asked.
@@ -1271,7 +1391,7 @@ protected:
                                          [sight](const auto &found) { return found.sight == sight; }));
             };
             std::printf("| %s %s | %s | %s | %s | %s | %s | %s | %d/%d %d | %d %d | %d | %d %d "
-                        "| %d | %d %d %d %d | %lld ms\n",
+                        "| %d | %d %d %d %d | %d/%d %d/%d %d | %d | %lld ms\n",
                         qPrintable(walk.name), qPrintable(walk.caption),
                         qPrintable(walk.windowClass), qPrintable(controls.join(QLatin1Char(' '))),
                         qPrintable(tab.join(QLatin1Char(' '))),
@@ -1282,7 +1402,10 @@ protected:
                         walk.seen.emptyGrids, sightings(Sight::EmptyGrid),
                         sightings(Sight::OwnKeyboard), sightings(Sight::LatinWord),
                         sightings(Sight::Negative), sightings(Sight::Decimals),
-                        sightings(Sight::CutCaption), static_cast<long long>(walk.milliseconds));
+                        sightings(Sight::CutCaption), walk.seen.enterReached,
+                        walk.seen.enterInputs, walk.seen.enterStored, walk.seen.enterTyped,
+                        sightings(Sight::EnterPath), sightings(Sight::PageKeys),
+                        static_cast<long long>(walk.milliseconds));
         }
         QStringList unnamed;
         for (const auto &[mode, found] : walk.found) {
@@ -1298,6 +1421,8 @@ protected:
         }
         for (const TestSupport::WalkSights::Finding &found : walk.seen.found) {
             const NamedSighting *intended = namedSighting(intendedSightings(), walk, found);
+            if (!intended)
+                intended = namedSighting(enterPassesOnPurpose(), walk, found);
             const NamedSighting *left = namedSighting(sightingsLeft(), walk, found);
             const QString line = QStringLiteral("%1: %2 %3")
                                      .arg(QString::fromLatin1(sightName(found.sight)),
@@ -1366,6 +1491,11 @@ TEST_P(KeyboardWalk, EveryWindowIsWalkedByKeysAlone)
             continue;
         WindowWalk walk = walkWindow(window);
         lookAt(window, walk);
+        // A window that starts a new record is filled by Enter too.
+        if (std::any_of(walk.modes.cbegin(), walk.modes.cend(),
+                        [](const ModeWalk &mode) { return mode.mode == QLatin1String("new"); }))
+            walkEnterPath(window, walk);
+        unexpectedMessages(walk);
         judge(walk);
     }
 }

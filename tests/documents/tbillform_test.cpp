@@ -17,12 +17,14 @@
 #include "platform/widgetmessageservice.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -398,6 +400,38 @@ TEST_F(TbillformTest, ACurrencyTheFileDoesNotHoldIsRefused)
     });
 }
 
+// Enter from the name reaches the choice of whether the prices include VAT, where an arrow
+// chooses, and Enter there goes on to the lines; an arrow pressed one Tab short, in the due
+// date, leaves the date as it is.
+TEST_F(TbillformTest, EnterReachesThePricesIncludeVatChoiceAndArrowsLeaveTheDueDate)
+{
+    withWindow(0, [&](Tbillform &window) {
+        startBill(window);
+        auto *due = window.findChild<QDateEdit *>(s("wwDBDateTimePicker3"));
+        ASSERT_NE(due, nullptr);
+        window.DbeName->setFocus();
+        QApplication::processEvents();
+        TestSupport::pressKey(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window.CBIncVat))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Down);
+        EXPECT_EQ(window.CBIncVat->currentIndex(), 1);
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_TRUE(typingInLines(window)) << TestSupport::focusName();
+        EXPECT_EQ(dm->fbills.field(s("Bl_IncVat")).asInt(), 1);
+
+        const QDate dueDate = due->date();
+        due->setFocus();
+        QApplication::processEvents();
+        for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
+            TestSupport::pressKey(arrow);
+            EXPECT_EQ(due->date(), dueDate);
+        }
+        EXPECT_EQ(dm->fbills.field(s("Bl_EstDate")).asDate(), dueDate);
+        EXPECT_EQ(messagesShown(), QString());
+    });
+}
+
 // The menu's bill rows open the bill window on their type.
 TEST_F(TbillformTest, TheMenuRowsOpenTheWindowOnTheirType)
 {
@@ -528,7 +562,8 @@ TEST_F(TbillformTest, TheItemsEarlierLinesShowTheirTitlesFiguresAndRowsWhole)
             }
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            queueKeys(QString::number(c.account, 'f', 0) + s("\r\r10\r"));
+            // The account, the name, the VAT choice, the item.
+            queueKeys(QString::number(c.account, 'f', 0) + s("\r\r\r10\r"));
             settle();
             ASSERT_TRUE(typingInLines(window)) << messagesShown().toStdString();
             EXPECT_EQ(window.PageControl2->currentWidget(), window.TabSheet3);
@@ -798,7 +833,7 @@ TEST_F(TbillformTest, AWrongOrDoubleClickedExpiryDateOffersThePicker)
 }
 
 // A barcode scanned into a new bill (its digits and Enter at a scanner's speed, after the account
-// and two Enters) lands in the item of the bill's line, on the window's first bill and on every
+// and three Enters: the account, the name, the VAT choice) lands in the item of the bill's line, on the window's first bill and on every
 // one after it, whatever column the last bill was left in; the header stays as it was typed and
 // F8 saves.
 TEST_F(TbillformTest, AScannedItemLandsInItsLineOnEveryBillOfTheWindow)
@@ -810,7 +845,7 @@ TEST_F(TbillformTest, AScannedItemLandsInItsLineOnEveryBillOfTheWindow)
             window.BNew->click();
             const QString number = dm->fbills.field(s("Bl_num")).asString();
             window.DbeAcNum->setFocus();
-            queueKeys(customerKeys() + s("\r\r10\r"));
+            queueKeys(customerKeys() + s("\r\r\r10\r"));
             settle();
             EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
             EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
@@ -845,7 +880,7 @@ TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
             window.BNew->click();
             const QString number = dm->fbills.field(s("Bl_num")).asString();
             window.DbeAcNum->setFocus();
-            queueKeys(customerKeys() + s("\r\r") + s(c.keys));
+            queueKeys(customerKeys() + s("\r\r\r") + s(c.keys));
             settle();
             EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
             EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
@@ -887,7 +922,7 @@ TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
         withWindow(0, [&](Tbillform &window) {
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            queueKeys(customerKeys() + s("\r\r10\r\r40\r") + s(c.price) + s("\r"));
+            queueKeys(customerKeys() + s("\r\r\r10\r\r40\r") + s(c.price) + s("\r"));
             settle();
             Platform::Dataset &line = dm->fborder;
             ASSERT_EQ(line.recordCount(), 1);
@@ -914,7 +949,7 @@ TEST_F(TbillformTest, APriceKeptFinerThanThePriceDecimalsShowsAsKept)
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r10\r\r40\r\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r40\r\r"));
         settle();
         Platform::Dataset &line = dm->fborder;
         ASSERT_EQ(line.recordCount(), 1);
@@ -934,7 +969,8 @@ TEST_F(TbillformTest, APriceKeptFinerThanThePriceDecimalsShowsAsKept)
     });
 }
 
-// Enter on the name goes to the lines, on the item of the line. Tab goes on from the name
+// Enter on the name goes to the choice of whether the prices include VAT and on to the lines, on
+// the item of the line. Tab goes on from the name
 // through the rest of the header (address, taxpayer number, the account's rate, due date, prices
 // with or without VAT) to the lines, and Enter from the address follows it, passing the rate of
 // a local account that only shows.
@@ -947,7 +983,7 @@ TEST_F(TbillformTest, EnterOnTheNameGoesToTheLinesAndTabThroughTheRestOfTheHeade
         Qt::Key key;
         QStringList path;
     } cases[] = {
-        {"Enter on the name", "DbeName", Qt::Key_Return, {s("WwDbGrid1")}},
+        {"Enter on the name", "DbeName", Qt::Key_Return, {s("CBIncVat"), s("WwDbGrid1")}},
         {"Tab from the name", "DbeName", Qt::Key_Tab,
          {s("DbeAdrs"), s("DbeTaxno"), s("DBEdit5"), s("wwDBDateTimePicker3"), s("CBIncVat"),
           s("WwDbGrid1")}},
@@ -997,7 +1033,7 @@ TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
     withWindow(0, [&](Tbillform &window) {
         startBill(window);
         window.DbeName->setFocus();
-        queueKeys(s("\r\r"));
+        queueKeys(s("\r\r\r"));
         settle();
         EXPECT_EQ(searches, 1);
         EXPECT_EQ(choices, QList{Core::SearchWindows::ItemChoice::LineItem});
@@ -1023,7 +1059,7 @@ TEST_F(TbillformTest, AClickFromTheNewLineOntoAnotherLineTypesIntoTheCellClicked
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r10\r\r3\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r"));
         settle();
         for (int enters = 0; enters < 12 && dm->fborder.recordCount() < 2; ++enters) {
             queueKeys(s("\r"));
@@ -1116,7 +1152,7 @@ TEST_F(TbillformTest, ATwentyLineSaleTypedFastKeepsEveryLine)
         window.BNew->click();
         const QString number = dm->fbills.field(s("Bl_num")).asString();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r10\r\r1\r11\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r1\r11\r"));
         settle();
         ASSERT_EQ(dm->fborder.recordCount(), 1) << messagesShown().toStdString();
         int enters = 0;
@@ -1190,7 +1226,7 @@ TEST_F(TbillformTest, TheLineCountLeavesOutTheEmptyNewLine)
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r10\r\r2\r11\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r2\r11\r"));
         settle();
         for (int enters = 0; enters < 12 && dm->fborder.recordCount() < 2; ++enters) {
             queueKeys(s("\r"));
@@ -1226,7 +1262,7 @@ TEST_F(TbillformTest, TheNumberTypedAfterAnUnknownItemGoesIntoANewLine)
         withWindow(0, [&](Tbillform &window) {
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            queueKeys(customerKeys() + s("\r\r"));
+            queueKeys(customerKeys() + s("\r\r\r"));
             settle();
             ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
             if (c.lineBefore) {
@@ -1284,7 +1320,7 @@ TEST_F(TbillformTest, ABarcodeTypedAsTheItemNumberTakesItsItem)
         withWindow(0, [&](Tbillform &window) {
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            queueKeys(customerKeys() + s("\r\r") + s(c.code) + s("\r"));
+            queueKeys(customerKeys() + s("\r\r\r") + s(c.code) + s("\r"));
             settle();
             EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
             Platform::Dataset &line = dm->fborder;
@@ -1331,7 +1367,7 @@ TEST_F(TbillformTest, APurchaseReturnProposesWhatTheItemCost)
         withWindow(0, [&](Tbillform &window) {
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            queueKeys(QString::number(Supplier, 'f', 0) + s("\r\r10\r"));
+            queueKeys(QString::number(Supplier, 'f', 0) + s("\r\r\r10\r"));
             settle();
             Platform::Dataset &line = dm->fborder;
             ASSERT_EQ(line.recordCount(), 1) << messagesShown().toStdString();
@@ -1402,7 +1438,7 @@ TEST_F(TbillformTest, EnterOnTheLastColumnOpensTheNextLine)
         withWindow(0, [&](Tbillform &window) {
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            const QString keys = customerKeys() + s("\r\r") + s("10\r\r3\r\r\r\r\r");
+            const QString keys = customerKeys() + s("\r\r\r") + s("10\r\r3\r\r\r\r\r");
             if (paced) {
                 for (const QChar key : keys) {
                     TestSupport::queueKeys(QString(key));
@@ -1447,7 +1483,7 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
         withWindow(0, [&](Tbillform &window) {
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            queueKeys(customerKeys() + s("\r\r") + s(c.lineKeys));
+            queueKeys(customerKeys() + s("\r\r\r") + s(c.lineKeys));
             settle();
             ASSERT_TRUE(typingInLines(window));
             TestSupport::pressKey(Qt::Key_Escape);
@@ -1543,7 +1579,7 @@ TEST_F(TbillformTest, AfterEditTheKeysLeaveTheLinesAgain)
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r10\r\r3\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r"));
         settle();
         TestSupport::pressKey(Qt::Key_F8);
         ASSERT_EQ(count("Fbills"), 1) << messagesShown().toStdString();
@@ -1578,7 +1614,7 @@ TEST_F(TbillformTest, EscPastAWarningStillGoesToTheTotals)
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r10\r\r3\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r"));
         settle();
         ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_prc"));
         Platform::WidgetMessageService boxes;
@@ -1626,7 +1662,7 @@ TEST_F(TbillformTest, TheItemSearchLeftByEscReturnsToTheLine)
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r10\r\r3\r\r\r\r\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r\r\r\r\r"));
         settle();
         ASSERT_TRUE(typingInLines(window)) << TestSupport::focusName();
         const int row = window.WwDbGrid1->currentIndex().row();

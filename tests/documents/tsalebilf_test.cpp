@@ -846,14 +846,15 @@ protected:
         return lastSale();
     }
 
-    // The same sale typed on a bill: the customer, then each item's number, its unit passed, its
-    // quantity and its price as proposed, Enter by Enter to the next line. F8.
+    // The same sale typed on a bill: the customer (its name and the VAT choice passed by Enter),
+    // then each item's number, its unit passed, its quantity and its price as proposed, Enter by
+    // Enter to the next line. F8.
     qint64 sellOnABill(const std::vector<Sold> &sale)
     {
         withBill(0, [&](Tbillform &window) {
             window.BNew->click();
             window.DbeAcNum->setFocus();
-            TestSupport::queueKeys(QString::number(Customer, 'f', 0) + s("\r\r"));
+            TestSupport::queueKeys(QString::number(Customer, 'f', 0) + s("\r\r\r"));
             TestSupport::settle();
             int toNextLine = 0;
             for (size_t i = 0; i < sale.size(); ++i) {
@@ -1017,7 +1018,7 @@ TEST_F(TillAndBillTest, APriceProposedOnABillIncludesVatAsATypedOneDoes)
             if (c.tag == 0) {
                 window.BNew->click();
                 window.DbeAcNum->setFocus();
-                TestSupport::queueKeys(QString::number(Customer, 'f', 0) + s("\r\r")
+                TestSupport::queueKeys(QString::number(Customer, 'f', 0) + s("\r\r\r")
                                        + QString::fromUtf8(c.keys));
                 TestSupport::settle();
             }

@@ -539,6 +539,81 @@ TEST_F(ReportWindowsTest, TheTrialBalanceRunsOnlyFromItsButton)
     EXPECT_TRUE(window.EdCount->text().isEmpty());
 }
 
+// Enter from the period reaches "موافق" at once, whichever period is chosen: the currency, the
+// range and the lists of choices come after the button, where Tab reaches them.
+TEST_F(ReportWindowsTest, EnterFromThePeriodReachesOkAtOnce)
+{
+    TAcFinBalF window;
+    window.setTag(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        const char *name;
+        QRadioButton *period;
+        QWidget *typed;    // the date box the period hands the keyboard to, if any
+    } cases[] = {
+        {"final balances", window.RbStored, nullptr},
+        {"up to a date", window.RbUpTo, window.DtUpTo},
+        {"a period", window.RbPeriod, window.DtFrom},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.period->setFocus(Qt::TabFocusReason);
+        c.period->click();
+        QApplication::processEvents();
+        const int presses = c.typed == window.DtFrom ? 2 : 1;   // from the date to the date
+        if (c.typed)
+            EXPECT_TRUE(TestSupport::focusIsIn(c.typed)) << TestSupport::focusName();
+        for (int press = 0; press < presses; ++press)
+            TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_TRUE(window.BOk->hasFocus()) << TestSupport::focusName();
+    }
+    // From the first control, through the period.
+    window.RbStored->click();
+    window.RbGroupAll->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.BOk, 2))
+        << TestSupport::focusName();
+    EXPECT_TRUE(window.EdCount->text().isEmpty());
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(window.EdCount->text(), s("2"));
+}
+
+// A group's number left empty opens the account search, in the balances and in the credits'
+// report: the account picked there is the group, its name shown and the keyboard on "موافق";
+// nothing picked leaves the box empty, as every account.
+TEST_F(ReportWindowsTest, AnEmptyGroupNumberOpensTheAccountSearch)
+{
+    for (const int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        for (const bool picked : {true, false}) {
+            SCOPED_TRACE(picked ? "picked" : "left");
+            int searches = 0;
+            Core::SearchWindows::setAccountSearch([&searches, picked] {
+                ++searches;
+                DataModule1->SearchPicked = picked && DataModule1->facmast.locate(s("MS_NUM"), 2101);
+            });
+            TAcFinBalF window;
+            window.setTag(kind);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            window.RbGroupOne->click();
+            ASSERT_TRUE(window.EdGroup->hasFocus()) << TestSupport::focusName();
+            TestSupport::pressKey(Qt::Key_Return);
+            EXPECT_EQ(searches, 1);
+            EXPECT_EQ(window.EdGroup->text(), picked ? s("2101") : QString());
+            EXPECT_EQ(window.EdGroupName->text(), picked ? s("زبون نقدي") : QString());
+            if (picked)
+                EXPECT_TRUE(window.BOk->hasFocus()) << TestSupport::focusName();
+            EXPECT_TRUE(m_messages.shown().isEmpty());
+            window.close();
+        }
+    }
+    Core::SearchWindows::setAccountSearch({});
+}
+
 TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
 {
     entry(QDate(2026, 3, 4), {{2101, 1, 1234567.5}, {4101, 2, 1234567.5}});

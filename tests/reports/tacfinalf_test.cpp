@@ -14,6 +14,7 @@
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QComboBox>
@@ -119,6 +120,38 @@ TEST_F(FinalAccountsWindowTest, TheCountAloneFromTheMenu)
     const QString text = printedText(*report);
     if (!text.isEmpty()) {
         EXPECT_TRUE(text.contains(s("سكر أبيض"))) << text.toStdString();
+    }
+}
+
+// The final accounts' pages are turned by the page keys from the list the keyboard is in, as
+// from any other control: Ctrl+Tab and Ctrl+PageDown to the next page, Ctrl+Shift+Tab and
+// Ctrl+PageUp back.
+TEST_F(FinalAccountsWindowTest, ThePageKeysTurnThePagesFromTheList)
+{
+    TAcFinalF window;
+    window.setTag(2);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    } keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 0},
+    };
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.page);
+        Platform::DataGrid *list = window.Grids[window.PageControl1->currentIndex()];
+        list->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(TestSupport::focusIsIn(list)) << TestSupport::focusName();
+        TestSupport::pressKey(key.key, key.modifiers);
+        EXPECT_EQ(window.PageControl1->currentIndex(), key.page);
     }
 }
 

@@ -136,6 +136,33 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
     }
 }
 
+// Purchases count only once each is taken into the month with Space: while some are not, the
+// totals say how many and how they are taken in, where the purchases' VAT shows 0; once every
+// one is taken in, or withdrawn again, the line follows.
+TEST_F(VatWindowTest, TheTotalsSayWhichPurchasesAreNotTakenInYet)
+{
+    TVatF window;
+    window.show();
+    QApplication::processEvents();
+    window.Edit1->setText(s("3"));
+    ASSERT_TRUE(window.monthLeft());
+    window.Edit2->setText(s("2026"));
+    ASSERT_TRUE(window.yearLeft());
+    EXPECT_EQ(window.Edit32->text(), s("0"));
+    ASSERT_TRUE(window.PurchasesLeft->isVisible());
+    EXPECT_EQ(window.PurchasesLeft->text(), TVatF::purchasesLeftText(1));
+    EXPECT_TRUE(window.PurchasesLeft->text().contains(s("المسافة")));
+    window.showPage(2);
+    window.SaleDbGrid->setFocus();
+    QTest::keyClick(window.SaleDbGrid, Qt::Key_Space);
+    EXPECT_EQ(window.Edit32->text(), s("400"));
+    EXPECT_FALSE(window.PurchasesLeft->isVisible());
+    QTest::keyClick(window.SaleDbGrid, Qt::Key_Space);
+    EXPECT_TRUE(window.PurchasesLeft->isVisible());
+    EXPECT_EQ(window.vat().undeclaredPurchases(2026, 3), 1);
+    EXPECT_EQ(window.vat().undeclaredPurchases(2026, 1), 0);   // dated after January
+}
+
 // The taxed and the zero-rated lists of a page each show a list's eight rows and every column
 // whole (amounts of millions among them) when the window is made as small as it goes, on the
 // sales side (with the document's kind) and the purchase side (with the month declared) alike,

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -51,6 +52,8 @@ namespace TestSupport::WalkSights {
 enum class Sight {
     TypedValue,
     SearchPick,
+    EnterPath,     // enterpath.h
+    PageKeys,
     Message,
     EmptyGrid,
     OwnKeyboard,   // keyboardsight.h
@@ -65,6 +68,8 @@ inline const char *sightName(Sight sight)
     switch (sight) {
     case Sight::TypedValue: return "typed value";
     case Sight::SearchPick: return "search pick";
+    case Sight::EnterPath: return "enter path";
+    case Sight::PageKeys: return "page keys";
     case Sight::Message: return "message";
     case Sight::EmptyGrid: return "empty grid";
     case Sight::OwnKeyboard: return "keyboard not taken";
@@ -90,6 +95,11 @@ struct Seen
     int boxesStored = 0;      // of them, checked in the stored row
     int searches = 0;         // searches opened from a box or a cell and picked by keys
     int emptyGrids = 0;       // empty grids given the keyboard
+    int enterInputs = 0;      // controls of a new record that take input (enterpath.h)
+    int enterReached = 0;     // of them, reached by Enter from the first
+    int enterTyped = 0;       // values typed where Enter landed
+    int enterStored = 0;      // of them, checked in the stored row
+    QString enterPath;        // the controls Enter reached, in order
     QList<Finding> found;
 };
 
@@ -181,6 +191,87 @@ inline void lookAtEmptyGrids(QWidget &window, Seen &seen)
         }
     };
     onEveryPage(window, lookAtShown);
+}
+
+// ------------------------------------------------------------------------------ page keys
+
+// Every page control of `window` with more than one page to choose from and its tabs in sight
+// is turned by the page keys from a control of its window outside a grid, as everywhere in the
+// program: Ctrl+PageDown and Ctrl+Tab to the next page, Ctrl+PageUp and Ctrl+Shift+Tab back.
+// Each page control is given back the page it showed.
+inline void lookAtPageKeys(QWidget &window, Seen &seen)
+{
+    const auto choosable = [](const QTabWidget *pages) {
+        int count = 0;
+        for (int page = 0; page < pages->count(); ++page)
+            count += pages->isTabEnabled(page) && pages->isTabVisible(page) ? 1 : 0;
+        return count;
+    };
+    // A control of the window outside any grid and any page control but `pages`, that takes
+    // the keyboard by Tab and keeps no Ctrl+Tab of its own (a multi-line box).
+    const auto outsideGrids = [&window](const QTabWidget *pages) -> QWidget * {
+        QWidget *found = nullptr;
+        for (QWidget *widget = window.nextInFocusChain(); widget && widget != &window;
+             widget = widget->nextInFocusChain()) {
+            if (widget->window() != &window || !widget->isVisible() || !widget->isEnabled()
+                || (widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus
+                || widget->focusProxy() || qobject_cast<QTabBar *>(widget)
+                || widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit"))
+                continue;
+            bool inGrid = false;
+            for (const QWidget *parent = widget; parent && parent != &window;
+                 parent = parent->parentWidget())
+                inGrid = inGrid || qobject_cast<const QAbstractItemView *>(parent);
+            if (inGrid)
+                continue;
+            // One on the page shown comes first: the keys turn the pages it stands on.
+            if (pages->currentWidget() && pages->currentWidget()->isAncestorOf(widget))
+                return widget;
+            if (!found)
+                found = widget;
+        }
+        return found;
+    };
+    const auto pageControls = window.findChildren<QTabWidget *>();
+    for (QTabWidget *pages : pageControls) {
+        if (pages->window() != &window || !pages->isVisible() || !pages->isEnabled()
+            || !pages->tabBar()->isVisible() || choosable(pages) < 2)
+            continue;
+        const int shown = pages->currentIndex();
+        const struct
+        {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char *name;
+        } keys[] = {
+            {Qt::Key_PageDown, Qt::ControlModifier, "Ctrl+PageDown"},
+            {Qt::Key_PageUp, Qt::ControlModifier, "Ctrl+PageUp"},
+            {Qt::Key_Tab, Qt::ControlModifier, "Ctrl+Tab"},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Tab"},
+        };
+        for (const auto &key : keys) {
+            QWidget *from = outsideGrids(pages);
+            if (!from || !window.isVisible())
+                break;
+            from->setFocus(Qt::TabFocusReason);
+            settle();
+            const int before = pages->currentIndex();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : from,
+                            key.key, key.modifiers);
+            settle();
+            if (!window.isVisible())
+                return;
+            if (pages->currentIndex() == before)
+                seen.found.append({Sight::PageKeys, sightControlName(pages),
+                                   QStringLiteral("%1 does not turn the pages from %2")
+                                       .arg(QString::fromLatin1(key.name),
+                                            sightControlName(from))});
+        }
+        if (window.isVisible() && pages->currentIndex() != shown) {
+            pages->setCurrentIndex(shown);
+            settle();
+        }
+    }
 }
 
 // ---------------------------------------------------------- typed values and search picks
@@ -285,50 +376,17 @@ struct Walk
     std::function<int()> searchesPicked;
 };
 
-// Boxes and cells typed into, a record's values saved and read back (see the top of the file).
-class TypingLook
+// What the looks that type a record share: the window they act on, its New and Save by keys (the
+// buttons where it has no key), and where the keyboard is.
+class RecordKeys
 {
 public:
-    TypingLook(QWidget &window, Seen &seen, const Walk &walk)
+    explicit RecordKeys(QWidget &window)
         : m_window(&window)
-        , m_seen(seen)
-        , m_walk(walk)
     {
     }
 
-    // Starts a new record where the window has New, types into its boxes and its grids, saves
-    // it by F8 (by its save button where the window has no F8) and reads it back.
-    void look()
-    {
-        if (!startNewRecord()) {
-            chooseFilters();
-            return;
-        }
-        QSet<const QWidget *> done;
-        pickFromFirstSearch(done);
-        lookAtEmptyGrids(*m_window, m_seen);
-        typeDownForms(done);
-        for (int round = 0; round < 60 && alive(); ++round) {
-            QLineEdit *box = nextBox(done);
-            if (!box)
-                break;
-            done.insert(box);
-            typeInto(*box);
-        }
-        for (Platform::DataGrid *grid : editableGrids())
-            if (alive())
-                typeIntoGrid(*grid);
-        const qsizetype shown = m_walk.messageCount();
-        if (alive())
-            save();
-        // A record refused (a message says why) is not read back.
-        if (alive() && m_walk.messageCount() == shown)
-            checkStored();
-        if (alive())
-            addRowsToTheRecordShown();
-    }
-
-private:
+protected:
     bool alive() const { return m_window && m_window->isVisible(); }
 
     QAbstractButton *button(const char *name) const
@@ -374,6 +432,100 @@ private:
         return alive() && inserting();
     }
 
+    bool editing() const
+    {
+        for (Platform::DataControl *control : boundControls())
+            if (control->dataset()->isEditing())
+                return true;
+        const auto grids = m_window->findChildren<Platform::DataGrid *>();
+        return std::any_of(grids.cbegin(), grids.cend(),
+                           [](const auto *grid) { return !grid->isReadOnly(); });
+    }
+
+    // F8, and the save button where F8 left the record unsaved (a window without F8).
+    void save()
+    {
+        pressKey(Qt::Key_F8);
+        if (!alive() || !editing())
+            return;
+        QAbstractButton *saveButton = button("Bsave");
+        if (saveButton && saveButton->isEnabled()) {
+            QTest::mouseClick(saveButton, Qt::LeftButton);
+            settle();
+        }
+    }
+
+    // Where the keyboard is: a control of the window (a grid's with its column), or "nothing in
+    // the window".
+    QString landing() const
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != m_window)
+            return QStringLiteral("nothing in the window");
+        for (const QWidget *widget = focus; widget && widget != m_window;
+             widget = widget->parentWidget())
+            if (auto *grid = qobject_cast<const Platform::DataGrid *>(widget))
+                return sightControlName(grid) + QLatin1Char('.') + grid->currentFieldName();
+        return sightControlName(focus);
+    }
+
+    // A search picked gives the keyboard back to the window it closed over through the display,
+    // which under X11 activates the window again a while after the search has closed: where the
+    // keyboard landed is read once the window is active again, as the person sees it.
+    void waitForKeyboardBack()
+    {
+        (void)QTest::qWaitFor([this] { return !alive() || QApplication::activeWindow() == m_window; },
+                              1000);
+        settle();
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+// Boxes and cells typed into, a record's values saved and read back (see the top of the file).
+class TypingLook : RecordKeys
+{
+public:
+    TypingLook(QWidget &window, Seen &seen, const Walk &walk)
+        : RecordKeys(window)
+        , m_seen(seen)
+        , m_walk(walk)
+    {
+    }
+
+    // Starts a new record where the window has New, types into its boxes and its grids, saves
+    // it by F8 (by its save button where the window has no F8) and reads it back.
+    void look()
+    {
+        if (!startNewRecord()) {
+            chooseFilters();
+            return;
+        }
+        QSet<const QWidget *> done;
+        pickFromFirstSearch(done);
+        lookAtEmptyGrids(*m_window, m_seen);
+        typeDownForms(done);
+        for (int round = 0; round < 60 && alive(); ++round) {
+            QLineEdit *box = nextBox(done);
+            if (!box)
+                break;
+            done.insert(box);
+            typeInto(*box);
+        }
+        for (Platform::DataGrid *grid : editableGrids())
+            if (alive())
+                typeIntoGrid(*grid);
+        const qsizetype shown = m_walk.messageCount();
+        if (alive())
+            save();
+        // A record refused (a message says why) is not read back.
+        if (alive() && m_walk.messageCount() == shown)
+            checkStored();
+        if (alive())
+            addRowsToTheRecordShown();
+    }
+
+private:
     // In a window that does not save (a report, a list), each list of choices still on its
     // first entry takes the next one by Down, as a person narrows a list; a box the choice
     // hands the keyboard to gets a number the company has (its first item, account or
@@ -506,26 +658,6 @@ private:
         if (alive() && focusIsIn(&box))
             pressKey(Qt::Key_Return);
         return m_walk.messageCount() == shown;
-    }
-
-    QString landing() const
-    {
-        const QWidget *focus = QApplication::focusWidget();
-        if (!focus || focus->window() != m_window)
-            return QStringLiteral("nothing in the window");
-        if (auto *grid = qobject_cast<const Platform::DataGrid *>(focus))
-            return sightControlName(grid) + QLatin1Char('.') + grid->currentFieldName();
-        return sightControlName(focus);
-    }
-
-    // A search picked gives the keyboard back to the window it closed over through the display,
-    // which under X11 activates the window again a while after the search has closed: where the
-    // keyboard landed is read once the window is active again, as the person sees it.
-    void waitForKeyboardBack()
-    {
-        (void)QTest::qWaitFor([this] { return !alive() || QApplication::activeWindow() == m_window; },
-                              1000);
-        settle();
     }
 
     // The empty number boxes of the new record are left empty by Enter in the keyboard's order
@@ -709,29 +841,6 @@ private:
             save();
     }
 
-    bool editing() const
-    {
-        for (Platform::DataControl *control : boundControls())
-            if (control->dataset()->isEditing())
-                return true;
-        const auto grids = m_window->findChildren<Platform::DataGrid *>();
-        return std::any_of(grids.cbegin(), grids.cend(),
-                           [](const auto *grid) { return !grid->isReadOnly(); });
-    }
-
-    // F8, and the save button where F8 left the record unsaved (a window without F8).
-    void save()
-    {
-        pressKey(Qt::Key_F8);
-        if (!alive() || !editing())
-            return;
-        QAbstractButton *saveButton = button("Bsave");
-        if (saveButton && saveButton->isEnabled()) {
-            QTest::mouseClick(saveButton, Qt::LeftButton);
-            settle();
-        }
-    }
-
     // The texts typed into the boxes of `dataset`: each says which row is the one saved.
     QStringList textsTypedInto(const Platform::Dataset *dataset) const
     {
@@ -779,7 +888,6 @@ private:
         }
     }
 
-    QPointer<QWidget> m_window;
     Seen &m_seen;
     const Walk &m_walk;
     QList<TypedBox> m_typed;

@@ -6,6 +6,7 @@
 #include "platform/widgets/formwindow.h"
 #include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/leavetobutton.h"
+#include "platform/widgets/pagekeys.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/support/keypaths.h"
 
@@ -638,6 +639,57 @@ TEST_F(FormWindowTest, PageKeysTurnThePagesFromEveryControl)
     TestSupport::pressKey(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(TestSupport::focusIsIn(pagesWindow.grid)) << TestSupport::focusName();
     EXPECT_EQ(cards.field(QStringLiteral("Name")).asString(), QStringLiteral("X"));
+}
+
+// A list that is only read keeps no Tab of its own: Ctrl+Tab there turns the pages, as from any
+// other control outside a grid being typed into, in a form window and in a plain dialog given
+// the page keys (addPageKeys) alike.
+TEST_F(FormWindowTest, CtrlTabInAListOnlyReadTurnsThePages)
+{
+    const auto pagesOf = [](QWidget &window, QLayout *layout, QWidget *onFirstPage) {
+        auto *pages = new QTabWidget(&window);
+        auto *first = new QWidget;
+        (new QVBoxLayout(first))->addWidget(onFirstPage);
+        auto *second = new QWidget;
+        (new QVBoxLayout(second))->addWidget(new QLineEdit(second));
+        pages->addTab(first, QStringLiteral("الأولى"));
+        pages->addTab(second, QStringLiteral("الثانية"));
+        layout->addWidget(pages);
+        return pages;
+    };
+    EntryWindow form(&cards);
+    auto *list = new DataGrid;
+    list->setDataset(&cards);
+    list->setReadOnly(true);
+    QTabWidget *formPages = pagesOf(form, form.layout(), list);
+    QDialog dialog;
+    auto *box = new QLineEdit;
+    QTabWidget *dialogPages = pagesOf(dialog, new QVBoxLayout(&dialog), box);
+    addPageKeys(dialogPages);
+    const struct
+    {
+        const char *name;
+        QWidget *window;
+        QTabWidget *pages;
+        QWidget *start;
+    } cases[] = {
+        {"a list only read in a form window", &form, formPages, list},
+        {"a box of a plain dialog", &dialog, dialogPages, box},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showActive(*c.window);
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "Ctrl+Tab" : "Ctrl+Shift+Tab");
+            c.pages->setCurrentIndex(0);
+            focus(c.start);
+            TestSupport::pressKey(forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                                  forward ? Qt::ControlModifier
+                                          : Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(c.pages->currentIndex(), 1);
+        }
+        c.window->hide();
+    }
 }
 
 // A field whose exit check shows a message and lets the person go on (a value put right by the
