@@ -469,6 +469,15 @@ void Twratbcalc::rowShown()
         showWeekEnd();
     }
     WName->setText(has ? row.field(name("Wr_NAME")).asString() : QString());
+    // What the employee of the row on screen owes on his loan, whichever row was shown before.
+    const qint64 employee = row.isActive() && (has || row.isEditing())
+        ? row.field(name("WR_NUM")).asLongLong()
+        : 0;
+    if (employee > 0)
+        Core::showAmount(Edit1, Payroll::loanBalance(*DM_WORKERS, employee),
+                         DataModule1 ? DataModule1->shownLocalDecimals() : 2);
+    else
+        Edit1->clear();
     if (has && !m_adding) {
         const Payroll::SalaryPeriod period = Payroll::rowPeriod(*DM_WORKERS);
         m_lists->show(row.field(name("WR_NUM")).asLongLong(), period.from, period.to);

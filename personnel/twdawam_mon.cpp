@@ -329,8 +329,14 @@ bool TWdawam_mon::numberLeft()
         Edit1->setFocus();
         return false;
     }
-    if (number != m_number)
+    if (number != m_number) {
         dropShownMonth();
+        // Another employee's month: his own factors are proposed, not those typed for the one
+        // before, and "موافق" fills it (however the number came, typed or picked).
+        Edit5->setText(QString::number(employee->overtimeFactor));
+        Edit4->setText(name("1"));
+        findButton(name("BitBtn1"))->setEnabled(true);
+    }
     m_number = number;
     DM_WORKERS->MonthGridWorkerNo = number;
     Edit2->setText(employee->name);
