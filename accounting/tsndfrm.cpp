@@ -629,6 +629,7 @@ void TSndfrm::BsaveClick()
         DBeAcnext->setFocus();
         return;
     }
+    Panel1->setVisible(false);
     m_voucher.save(m_kaed);
     Core::FormButtonAction(dm.fbills, *this, s("BSave"));
     if (BNew->isEnabled())
