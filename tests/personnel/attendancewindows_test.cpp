@@ -5,6 +5,7 @@
 #include "personnel/twdawam.h"
 #include "personnel/twdawam_mon.h"
 #include "personnel/twmain.h"
+#include "personnel/tworkrsrchf.h"
 
 #include "admin/menuwindows.h"
 #include "core/rateprompt.h"
@@ -541,6 +542,50 @@ TEST_F(AttendanceWindows, TheMonthGridFollowsTheEmployeeAndTheMonthTyped)
         delete window.data();
         db().execute(s("DELETE FROM WDAWAM"));
     }
+}
+
+// The month grid for one employee after another, each reached as a person reaches him (typed,
+// or picked in the search the number left empty by Enter opens): Enter goes on to "موافق" for
+// each in turn, which fills that employee's month.
+TEST_F(AttendanceWindows, EnterReachesOkForEachEmployeeInTurn)
+{
+    addEmployee(6, "هاني يوسف");
+    db().execute(s("UPDATE WORKER SET w_bg_hr = '08:00:00', w_up_hr = '16:00:00' "
+                   "WHERE W_NUM = 6"));
+    TWdawam_mon &window = show<TWdawam_mon>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        const char *way;
+        bool picked;
+        qint64 employee;
+    } employees[] = {{"typed", false, 5}, {"picked in the search", true, 6}};
+    for (const auto &employee : employees) {
+        SCOPED_TRACE(employee.way);
+        window.Edit1->setFocus(Qt::MouseFocusReason);   // as clicked
+        TestSupport::settle();
+        window.Edit1->selectAll();
+        if (employee.picked) {
+            TestSupport::pressKey(Qt::Key_Delete);
+            TestSupport::whenModal<TWorkrSrchF>([](TWorkrSrchF &search) {
+                search.QWorkrSrch.last();   // the employee after the one just filled
+                search.BitBtn1->click();
+            });
+            TestSupport::pressKey(Qt::Key_Return);
+        } else {
+            TestSupport::typeKeys(QString::number(employee.employee) + QLatin1Char('\r'));
+        }
+        ASSERT_EQ(window.Edit1->text(), QString::number(employee.employee));
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.findButton(s("BitBtn1")),
+                                                   6))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_GT(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = :n"),
+                        {{s("n"), employee.employee}}),
+                  0);
+        EXPECT_TRUE(TestSupport::focusIsIn(window.DBGrid1)) << TestSupport::focusName();
+    }
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
 }
 
 // A day of the month grid typed from 0:00 to 0:00 is offered as leave for that day, whichever
