@@ -510,8 +510,15 @@ void TSndfrm::formButtonsUpdated(const QString &)
     TDataModule1 &dm = *DataModule1;
     // Lines are typed only while the voucher is; the totals follow the voucher shown.
     Button1->setEnabled(isEditing());
-    if (!isEditing())
-        Panel1->setVisible(false);
+    // Once saved, or moved to, a voucher shows the balance of its own account as the books
+    // now hold it (while one is typed, leaving its account shows it).
+    if (!isEditing()) {
+        const bool account = Platform::hasCurrentRow(dm.fbills)
+            && dm.fbills.field(s("Bl_acno")).asFloat() > 0;
+        Panel1->setVisible(account);
+        if (account)
+            showBalance();
+    }
     BitBtn1->setEnabled(!isEditing() && Platform::hasCurrentRow(dm.fbills));
     BPrintAcKaed->setEnabled(!isEditing() && Platform::hasCurrentRow(dm.fbills));
 }

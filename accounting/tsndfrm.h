@@ -87,7 +87,7 @@ public:
     Platform::DataEdit *DBEdit3 = nullptr;           // discount, other currency
     QLabel *Label17 = nullptr;                       // the local currency's name
     QWidget *PanelTotals = nullptr;
-    QWidget *Panel1 = nullptr;                       // the account's balance
+    QWidget *Panel1 = nullptr;   // the balance of the voucher's own account, as the books hold it
     QLabel *Label25 = nullptr;
     QLabel *LCopyOriginal = nullptr;
     Platform::DataGrid *wwDBGrid1 = nullptr;

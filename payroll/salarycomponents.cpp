@@ -540,6 +540,25 @@ double applyLoanInstalment(TDM_WORKERS &workers, SalaryRowValues &values, Calcul
     return foreign;
 }
 
+double loanBalance(TDM_WORKERS &workers, qint64 number)
+{
+    Platform::Connection &db = workers.connection();
+    const QVariant owed = db.scalar(s("SELECT StillAm FROM WQard WHERE WNum = :n AND StillAm > 0 "
+                                      "ORDER BY QNum LIMIT 1"),
+                                    {{s("n"), number}});
+    if (owed.isValid() && !owed.isNull())
+        return owed.toDouble();
+    Platform::Statement account(db, s("SELECT a.MS_CUR, a.MS_LBAL, a.MS_LBAL2 FROM WORKER w "
+                                      "JOIN Facmast a ON a.MS_NUM = w.W_SOLAC "
+                                      "WHERE w.W_NUM = :n AND w.W_SOLAC >= 1"));
+    account.bind({{s("n"), number}});
+    if (!account.next())
+        return 0;
+    const double balance = account.value(0).toInt() <= 1 ? account.value(1).toDouble()
+                                                         : account.value(2).toDouble();
+    return std::max(balance, 0.0);
+}
+
 int applyHireDate(TDM_WORKERS &workers, SalaryRowValues &values, Calculation calculation)
 {
     const Row row{workers, values};

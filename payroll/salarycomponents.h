@@ -104,6 +104,11 @@ void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation);
 // Returns the balance the one-employee window shows.
 double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation);
 
+// What employee `number` owes now, as the one-employee window shows it beside any row of his:
+// what is still owed on his open loan of the loans window, else the balance of his loans
+// account W_SOLAC in the account's currency; 0 without either (or with nothing owed).
+double loanBalance(TDM_WORKERS &workers, qint64 number);
+
 // The absence of a monthly employee hired inside the period: the days from the period's first
 // day to the hire date, as an absence amount at the daily wage (one employee) or as unpaid-leave
 // days of a monthly row (all employees). Returns the days.

@@ -111,6 +111,11 @@ Tftax_table::Tftax_table(QWidget *parent)
     for (const auto &button : captions)
         buttons->addWidget(addButton(button.name, button.caption));
     buttons->addStretch(1);
+    // Enter goes from the step to "موافق", which fills the table; the table, which only shows
+    // rows, passes Enter on to the print and exit buttons.
+    setTabOrder(SpinEdit1, findButton(QStringLiteral("BitBtn1")));
+    setTabOrder(findButton(QStringLiteral("BitBtn1")), DBGrid1);
+    setTabOrder(DBGrid1, findButton(QStringLiteral("BitBtn3")));
     connect(findButton(QStringLiteral("BitBtn1")), &QAbstractButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { BitBtn1Click(); }); });
     connect(findButton(QStringLiteral("BitBtn3")), &QAbstractButton::clicked, this,

@@ -104,6 +104,9 @@ Twratb_change::Twratb_change(QWidget *parent)
     OldSalary = new QLabel(box);
     OldDaily = new QLabel(box);
     OldType = new QLabel(box);
+    OldSalary->setObjectName(name("OldSalary"));
+    OldDaily->setObjectName(name("OldDaily"));
+    OldType->setObjectName(name("OldType"));
     grid->addWidget(new QLabel(text("الراتب الحالي"), box), 1, 0);
     grid->addWidget(OldSalary, 1, 1);
     grid->addWidget(new QLabel(text("الأجر اليومي الحالي"), box), 1, 2);
@@ -115,6 +118,9 @@ Twratb_change::Twratb_change(QWidget *parent)
     for (QLineEdit *edit : {NewSalary, NewDaily})
         Core::setNumberInput(edit, Core::NumberInput::Decimal);
     NewType = new QComboBox(box);
+    NewSalary->setObjectName(name("NewSalary"));
+    NewDaily->setObjectName(name("NewDaily"));
+    NewType->setObjectName(name("NewType"));
     NewType->addItems({text("شهري"), text("يومي"), text("ساعة/قطعة")});
     grid->addWidget(new QLabel(text("الراتب الجديد"), box), 2, 0);
     grid->addWidget(NewSalary, 2, 1);

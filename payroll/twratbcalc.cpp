@@ -96,6 +96,24 @@ QString localPayCaption(const QString &currency)
     return text("المبلغ للدفع ب") + (currency.startsWith(article) ? currency : article + currency);
 }
 
+// "paid in" a currency, as the net pay's second caption reads: "بالدولار" for a currency named by
+// one word, a longer name as it is.
+QString inCurrency(const QString &currency)
+{
+    const QString article = text("ال");
+    if (currency.contains(QLatin1Char(' ')) || currency.isEmpty())
+        return currency;
+    return text("ب") + (currency.startsWith(article) ? currency : article + currency);
+}
+
+// The name of the currency the second amounts of a local-currency row are in: the income tax's.
+QString secondCurrencyOfLocalRows()
+{
+    const int code =
+        DM_WORKERS->connection().scalar(name("SELECT cur_code FROM WTAX2 LIMIT 1")).toInt();
+    return code > 1 ? Core::CurrencyName(code) : Core::LocalCurrencyName();
+}
+
 } // namespace
 
 Twratbcalc::Twratbcalc(QWidget *parent)
@@ -469,6 +487,15 @@ void Twratbcalc::rowShown()
         showWeekEnd();
     }
     WName->setText(has ? row.field(name("Wr_NAME")).asString() : QString());
+    // What the employee of the row on screen owes on his loan, whichever row was shown before.
+    const qint64 employee = row.isActive() && (has || row.isEditing())
+        ? row.field(name("WR_NUM")).asLongLong()
+        : 0;
+    if (employee > 0)
+        Core::showAmount(Edit1, Payroll::loanBalance(*DM_WORKERS, employee),
+                         DataModule1 ? DataModule1->shownLocalDecimals() : 2);
+    else
+        Edit1->clear();
     if (has && !m_adding) {
         const Payroll::SalaryPeriod period = Payroll::rowPeriod(*DM_WORKERS);
         m_lists->show(row.field(name("WR_NUM")).asLongLong(), period.from, period.to);
@@ -479,12 +506,14 @@ void Twratbcalc::rowShown()
     if (QWidget *flag = findChild<QWidget *>(name("WR_IncTax")))
         flag->setStyleSheet(taxed ? name("color: red") : name("color: black"));
     // The second currency's captions follow the row: a row paid in local currency reads the
-    // dollar, any other its own currency.
+    // currency its second amounts are in, the income tax's (the company's own when it has no
+    // other), any other row its own currency.
     const bool local = !has || row.field(name("wr_curcode")).asInt() == 1;
-    const QString currency = local ? text("دولار أمريكي") : row.field(name("wr_curancy")).asString();
+    const QString currency = local ? secondCurrencyOfLocalRows()
+                                   : row.field(name("wr_curancy")).asString();
     for (QLabel *caption : findChildren<QLabel *>(name("SecondCaption")))
         caption->setText(currency);
-    m_payCaption2->setText(local ? text("بالدولار أمريكي") : text("بالـ") + currency);
+    m_payCaption2->setText(local ? inCurrency(currency) : text("بالـ") + currency);
     const QVariant hours = has ? DM_WORKERS->TWORKER.lookup(name("W_NUM"),
                                                              {row.field(name("WR_NUM")).asLongLong()},
                                                              name("W_HRDAY"))

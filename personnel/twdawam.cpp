@@ -24,6 +24,7 @@
 #include "platform/widgets/datatimeedit.h"
 #include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/sendkeyboardback.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,10 +122,10 @@ Twdawam::Twdawam(QWidget *parent)
     workPlace->setLookup(&DM_WORKERS->TWPROJ, name("code"), name("desc11"));
     workPlace->setDataField(&day, name("WD_WRKPL"));
     place("مكان العمل", workPlace);
-    // A new day starts on the date (F6), and Enter goes on from it to the employee, whose
-    // checks then take the keyboard to the hours.
-    setTabOrder(pdate1, DBEdit2);
-    setTabOrder(DBEdit2, workPlace);
+    // A new day starts on the employee (F6), and Enter goes on as the boxes read: the date,
+    // the work place his file proposes, then the hours.
+    setTabOrder(DBEdit2, pdate1);
+    setTabOrder(pdate1, workPlace);
     place("ساعات الدوام المقررة", time("wwDBDateTimePicker6", "WD_HrMinPerDay"));
     wwDBDateTimePicker1 = time("wwDBDateTimePicker1", "WD_BGTMH");
     wwDBDateTimePicker2 = time("wwDBDateTimePicker2", "WD_UPTMH");
@@ -280,9 +281,13 @@ void Twdawam::dayShown()
     if (const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong())) {
         const int second = rules.secondCurrency(*employee);
         const double price = rules.dayPrice(second, day.field(name("WD_DATE")).asDate());
-        const QString shown = second < 2
-            ? text("عملة محلية")
-            : QString(QString::number(price, 'f', 4) + QLatin1Char(' ') + Core::CurrencyName(second));
+        // A day without a price of its own or of its month says so, and where it is recorded,
+        // instead of a price of 0.
+        const QString shown = second < 2 ? text("عملة محلية")
+            : price > 0
+            ? QString(QString::number(price, 'f', 4) + QLatin1Char(' ') + Core::CurrencyName(second))
+            : QString(text("غير مسجل لـ") + Core::CurrencyName(second)
+                      + text("، يسجل في أدوات ← أسعار العملات"));
         priceLabel->setText(text("سعر صرف العملة الثانية لهذا اليوم : ") + shown);
     } else {
         priceLabel->clear();
@@ -292,10 +297,12 @@ void Twdawam::dayShown()
 void Twdawam::BnewClick()
 {
     m_checked.reset();
+    m_dateLeft = false;
     run("BNew");
     findButton(name("Bcancel"))->setEnabled(true);
-    findButton(name("Bsave"))->setEnabled(false);
-    pdate1->setFocus();
+    // F8 saves from any box: what the boxes before it did not check yet is checked then.
+    findButton(name("Bsave"))->setEnabled(true);
+    DBEdit2->setFocus();
 }
 
 void Twdawam::BeditClick()
@@ -304,7 +311,8 @@ void Twdawam::BeditClick()
         return;
     Core::SetFormEditMode(*this, false, name("BEdit"));
     m_checked = Checked{days().field(name("WD_NUM")).asLongLong(),
-                        days().field(name("WD_DATE")).asDate()};
+                        days().field(name("WD_DATE")).asDate(), true};
+    m_dateLeft = true;
     pdate1->setFocus();
 }
 
@@ -350,20 +358,45 @@ bool Twdawam::numberLeft()
     const qint64 number = Platform::typedWholeNumber(typed);
     if (typedDate.isValid())
         day.field(name("WD_DATE")).setValue(typedDate);
+    // The date comes after the employee: until it has been left, only the employee himself is
+    // checked (known, not stopped), and what depends on the date waits for it.
+    if (!m_dateLeft) {
+        if (!Personnel::AttendanceRules(DM_WORKERS->connection()).employee(number)) {
+            Platform::messages().showMessage(Personnel::AttendanceRules::unknownEmployeeMessage());
+            Platform::sendKeyboardBack(DBEdit2);
+            return false;
+        }
+        if (!DM_WORKERS->isactive_worker(QString::number(number))) {
+            BcancelClick();
+            return false;
+        }
+        if (day.field(name("WD_NUM")).asLongLong() != number)
+            day.field(name("WD_NUM")).setValue(number);
+        m_checked.reset();
+        recompute();
+        dayShown();
+        return true;
+    }
     if (day.field(name("WD_NUM")).asLongLong() != number)
         day.field(name("WD_NUM")).setValue(number);
+    return dayChecked();
+}
+
+bool Twdawam::dayChecked()
+{
+    Platform::Dataset &day = days();
+    const qint64 number = day.field(name("WD_NUM")).asLongLong();
     const QDate date = day.field(name("WD_DATE")).asDate();
     // Until they accept him the day cannot be saved; leaving the date unchanged afterwards
     // (also when a message gives the keyboard back to it) asks nothing again.
-    m_checked = Checked{number, date};
-    findButton(name("Bsave"))->setEnabled(false);
+    m_checked = Checked{number, date, false};
     using Check = Personnel::AttendanceEntry::EmployeeCheck;
     Personnel::AttendanceEntry entry(*DM_WORKERS);
     switch (entry.checkEmployee(number, date, day.currentKey())) {
     case Check::Accepted:
         break;
     case Check::Unknown:
-        DBEdit2->setFocus();
+        Platform::sendKeyboardBack(DBEdit2);
         return false;
     case Check::Duplicate:
         // The person picks another date; leaving it runs the checks again.
@@ -381,20 +414,25 @@ bool Twdawam::numberLeft()
             next->setFocus();
         return false;
     }
-    findButton(name("Bsave"))->setEnabled(true);
+    m_checked->accepted = true;
     recompute();
     dayShown();
-    wwDBDateTimePicker1->setFocus();
     return true;
 }
 
 bool Twdawam::dateLeft()
 {
-    if (!days().isEditing() || DBEdit2->text().trimmed().isEmpty())
+    if (!days().isEditing())
         return true;
-    if (m_checked && m_checked->date == pdate1->dateValue()
+    m_dateLeft = true;
+    if (DBEdit2->text().trimmed().isEmpty())
+        return true;
+    const QDate typedDate = pdate1->dateValue();
+    if (m_checked && m_checked->date == typedDate
         && m_checked->number == Platform::typedWholeNumber(DBEdit2->text()))
         return true;
+    if (typedDate.isValid())
+        days().field(name("WD_DATE")).setValue(typedDate);
     return numberLeft();
 }
 
@@ -424,6 +462,15 @@ void Twdawam::BsaveClick()
         Platform::messages().showMessage(text("يجب تسجيل رقم الموظف"));
         DBEdit2->setFocus();
         return;
+    }
+    // Saved before the date was left, or after a refusal: the day's checks run now.
+    if (day.isEditing()
+        && !(m_checked && m_checked->accepted
+             && m_checked->number == day.field(name("WD_NUM")).asLongLong()
+             && m_checked->date == day.field(name("WD_DATE")).asDate())) {
+        m_dateLeft = true;
+        if (!dayChecked())
+            return;
     }
     Personnel::AttendanceEntry(*DM_WORKERS).saveDay();
     run("BSave");
@@ -479,7 +526,7 @@ void Twdawam::BprintClick()
 bool Twdawam::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()
-        && days().isActive() && days().isEditing()) {
+        && !Platform::isSendingKeyboardBack() && days().isActive() && days().isEditing()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         auto *widget = qobject_cast<QWidget *>(watched);

@@ -329,8 +329,14 @@ bool TWdawam_mon::numberLeft()
         Edit1->setFocus();
         return false;
     }
-    if (number != m_number)
+    if (number != m_number) {
         dropShownMonth();
+        // Another employee's month: his own factors are proposed, not those typed for the one
+        // before, and "موافق" fills it (however the number came, typed or picked).
+        Edit5->setText(QString::number(employee->overtimeFactor));
+        Edit4->setText(name("1"));
+        findButton(name("BitBtn1"))->setEnabled(true);
+    }
     m_number = number;
     DM_WORKERS->MonthGridWorkerNo = number;
     Edit2->setText(employee->name);
@@ -583,8 +589,11 @@ bool TWdawam_mon::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (left && watched == Edit1 && !Edit1->text().trimmed().isEmpty()
-            && Platform::typedWholeNumber(Edit1->text()) != m_number) {
+        // Left empty (by Enter too, which moves on before the box would hear it), the number
+        // opens the employee search.
+        if (left && watched == Edit1
+            && (Edit1->text().trimmed().isEmpty()
+                || Platform::typedWholeNumber(Edit1->text()) != m_number)) {
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
         } else if (left && watched == wwDBDateTimePicker1) {
             firstDayLeft();

@@ -27,6 +27,9 @@ class DataGrid;
 // leave (the absence dialog Twdaw_hol_tran); a day goes only by "حذف يوم دوام" after the
 // question, or by that dialog. A month with a salary row refuses the fill and every correction.
 // Prints the month (frWDawamMonth). Esc closes; Enter moves to the next box outside the grid.
+// Each employee typed or picked is proposed his own factors (the overtime factor of his file, 1
+// when it has none; absence 1), never those typed for the employee before, and his month is
+// filled by "موافق".
 //
 // The personnel main window opens it.
 class TWdawam_mon : public Platform::FormWindow
@@ -41,7 +44,7 @@ public:
 
     // Leaving the number: shows the employee (an active one, offering to re-activate a stopped
     // one); false when there is none. Another employee than the grid's empties the grid until
-    // his month is filled.
+    // his month is filled, and is proposed his own factors.
     bool numberLeft();
     // Leaving the first day: the last day becomes the end of its month; a month other than the
     // grid's empties the grid until it is filled.

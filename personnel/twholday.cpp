@@ -437,7 +437,10 @@ bool Twholday::lastDayLeft(Qt::FocusReason reason)
                               .toInt();
     if (Personnel::LeaveRules::dayCount(first, last) > remaining) {
         Platform::MessageService::Message warning;
-        warning.text = text(" عدد الأيام الإجازة أكبر من الرصيد المتبقي له/ها ");
+        // What the person reads next is where the allowed days are set.
+        warning.text = text(" عدد الأيام الإجازة أكبر من الرصيد المتبقي له/ها ") + QLatin1Char('\n')
+            + text("تحدد الأيام المسموحة لكل نوع إجازة في ملف الموظفين ← «الإجازات و دوام سابق» ← "
+                   "«المسموح»");
         warning.title = text("الدفاتر");
         warning.buttons = Platform::MessageService::Buttons::Ok;
         warning.icon = Platform::MessageService::Icon::Warning;

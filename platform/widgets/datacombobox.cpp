@@ -1,5 +1,6 @@
 #include "datacombobox.h"
 
+#include "openlistkeys.h"
 #include "readonlylook.h"
 
 #include "platform/field.h"
@@ -18,6 +19,7 @@ DataComboBox::DataComboBox(QWidget *parent)
         if (!m_controlReadOnly)
             writeUserValue(userValue());
     });
+    giveOpenListKeysToItsRows(this);
     updateReadOnly();
 }
 

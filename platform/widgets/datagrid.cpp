@@ -13,6 +13,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QMetaMethod>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -877,6 +878,11 @@ bool DataGrid::event(QEvent *event)
         }
     }
     return handled;
+}
+
+bool DataGrid::choosesRows() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&DataGrid::rowChosen));
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)

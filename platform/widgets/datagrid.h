@@ -156,6 +156,10 @@ public:
     void setAddsRows(bool adds) { m_addsRows = adds; }
     bool addsRows() const { return m_addsRows; }
 
+    // Whether Enter on a row of the grid, while it is only read, chooses it (rowChosen is
+    // heard): a grid that only shows rows otherwise passes Enter on (FormWindow).
+    bool choosesRows() const;
+
     // --- read-only
     void setReadOnly(bool readOnly);
     bool readOnlySetting() const { return m_readOnly; }

@@ -1,6 +1,7 @@
 #include "datalookupcombobox.h"
 
 #include "lookupkey.h"
+#include "openlistkeys.h"
 #include "readonlylook.h"
 
 #include "platform/dataset.h"
@@ -20,6 +21,7 @@ DataLookupComboBox::DataLookupComboBox(QWidget *parent)
         if (!m_controlReadOnly)
             writeUserValue(userValue());
     });
+    giveOpenListKeysToItsRows(this);
     updateReadOnly();
 }
 

@@ -600,11 +600,18 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
 void FormWindow::keyPressEvent(QKeyEvent *event)
 {
     // Esc and Enter reach here only when a grid kept them to itself: the dialog's own meaning
-    // (reject, default button) does not apply.
+    // (reject, default button) does not apply. A grid that only shows rows, and whose Enter
+    // chooses none, passes Enter on.
     switch (event->key()) {
-    case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (const auto *grid = qobject_cast<const DataGrid *>(QApplication::focusWidget());
+            grid && grid->window() == this && grid->isReadOnly() && !grid->choosesRows()
+            && !(event->modifiers() & ~Qt::KeypadModifier))
+            enterOnward();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
         event->accept();
         return;
     default:
@@ -677,6 +684,23 @@ bool FormWindow::pageKey(QKeyEvent *event, QWidget *focus)
     return true;
 }
 
+void FormWindow::enterOnward()
+{
+    // On to the next control, and past those that, once entered (the entry may make a box
+    // read-only), only show a value, are a choice of a group other than its chosen one or the
+    // tabs of a page control (the page's own controls come next); a control that sends the focus
+    // elsewhere when it is left or entered is followed.
+    const QWidget *start = focusWidget();
+    for (int moves = 0; moves < 200; ++moves) {
+        focusNextChild();
+        const QWidget *reached = focusWidget();
+        if (!reached || reached == start || reached->window() != this
+            || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)
+                && !qobject_cast<const QTabBar *>(reached)))
+            break;
+    }
+}
+
 bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
 {
     if (pageKey(event, focus))
@@ -705,19 +729,7 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
             keepKeyboardAfterRefusal(focus);
             return true;
         }
-        // On to the next control, and past those that, once entered (the entry may make a box
-        // read-only), only show a value, are a choice of a group other than its chosen one or
-        // the tabs of a page control (the page's own controls come next); a control that sends
-        // the focus elsewhere when it is left or entered is followed.
-        const QWidget *start = focusWidget();
-        for (int moves = 0; moves < 200; ++moves) {
-            focusNextChild();
-            const QWidget *reached = focusWidget();
-            if (!reached || reached == start || reached->window() != this
-                || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)
-                    && !qobject_cast<const QTabBar *>(reached)))
-                break;
-        }
+        enterOnward();
         return true;
     }
     default:

@@ -32,7 +32,9 @@ namespace Platform {
 // focus, grids included, and give the keyboard to the page's first control; so do Ctrl+Tab and
 // Ctrl+Shift+Tab outside a grid. In a grid, whose cells Tab walks, Ctrl+Tab and Ctrl+Shift+Tab
 // leave the grid for the next and the previous control, what was typed in its cell written.
-// While a grid has the focus, Enter, Home, End, Page Up, Page Down and Delete are the grid's,
+// While a grid has the focus, Enter, Home, End, Page Up, Page Down and Delete are the grid's
+// (a grid that only shows rows, whose Enter chooses no row, passes Enter on as a box that only
+// shows a value does),
 // and so is Esc in a grid that takes edits (it cancels the cell's edit or the new row), also
 // while the window only browses it; in a grid that is only read (a list, a report) Esc closes
 // the window, and Tab and Shift+Tab leave the grid for the next or previous control (the
@@ -130,6 +132,9 @@ private:
     // The page keys and Ctrl+Tab (see the class comment); true when taken.
     bool pageKey(QKeyEvent *event, QWidget *focus);
     bool ownsKey(int key, QWidget *focus) const;
+    // Enter's move: on to the next control, past those that only show a value, the unchosen
+    // choices of a group and the tabs of a page control.
+    void enterOnward();
     // A window shown or hidden: one opened over this active window is remembered with the
     // control that had the focus, which gets it back when that window closes.
     void windowShownOrHidden(QWidget *window, bool shown);

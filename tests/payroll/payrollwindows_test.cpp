@@ -333,6 +333,43 @@ TEST_F(PayrollWindows, TaxTableProgressAndARangeTooLong)
     EXPECT_EQ(workers->tax_calc.recordCount(), 3);
 }
 
+// The tax table by keys: Enter goes from the first salary through the last and the step to
+// "موافق", which fills the table, and Tab on into it; the table only shows rows and passes
+// Enter on to "طباعة", as it does while still empty.
+TEST_F(PayrollWindows, TheTaxTableIsRunByEnterAndItsTablePassesEnterOn)
+{
+    setExampleTax();
+    Tftax_table &window = showWindow<Tftax_table>();
+    window.edtf->setFocus(Qt::TabFocusReason);
+    TestSupport::settle();
+    window.edtf->selectAll();
+    TestSupport::typeKeys(s("1000\r"));
+    ASSERT_EQ(QApplication::focusWidget(), window.edte) << TestSupport::focusName();
+    window.edte->selectAll();
+    TestSupport::typeKeys(s("1010\r"));
+    ASSERT_EQ(QApplication::focusWidget(), window.SpinEdit1) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), window.findButton(s("BitBtn1")))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(count(s("SELECT count(*) FROM tax_calc")), 3);
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "filled");
+        if (empty) {
+            db().execute(s("DELETE FROM tax_calc"));
+            workers->tax_calc.requery();
+        }
+        TestSupport::pressKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), window.DBGrid1) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), window.findButton(s("BitBtn3")))
+            << TestSupport::focusName();
+        window.findButton(s("BitBtn1"))->setFocus(Qt::TabFocusReason);
+        TestSupport::settle();
+    }
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+}
+
 TEST_F(PayrollWindows, TaxTableGeneratesAndPrints)
 {
     setExampleTax();

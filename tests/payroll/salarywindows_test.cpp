@@ -355,8 +355,9 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
         EXPECT_TRUE(label->text() != s("True") && label->text() != s("False"))
             << label->objectName().toStdString();
 
+    // A local employee's second amounts are in the income tax's currency, the company's dollar.
     const struct { qint64 worker; const char *second; const char *pay; } currencies[] = {
-        {5, "دولار أمريكي", "بالدولار أمريكي"},
+        {5, "دولار", "بالدولار"},
         {6, "دولار", "بالـدولار"},
     };
     for (const auto &row : currencies) {
@@ -372,7 +373,8 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
 }
 
 // The local amounts of the one-employee window are captioned by the company's own local
-// currency, and so is the net pay in it.
+// currency, and so is the net pay in it; in a company whose income tax is in the local currency
+// too, so are a local employee's second amounts.
 TEST_F(SalaryWindows, TheLocalAmountsAreCaptionedByTheCompanysCurrency)
 {
     const struct { const char *currency; const char *pay; } companies[] = {
@@ -390,6 +392,16 @@ TEST_F(SalaryWindows, TheLocalAmountsAreCaptionedByTheCompanysCurrency)
         for (QLabel *caption : captions)
             EXPECT_EQ(caption->text(), s(company.currency));
         EXPECT_EQ(window->findChild<QLabel *>(s("PayCaption"))->text(), s(company.pay));
+        // With the income tax in the local currency too, a local employee's second amounts are
+        // in it: no currency the company does not have is named.
+        db().execute(s("UPDATE WTAX2 SET cur_code = 1"));
+        window->close();
+        delete window.data();
+        window = &showWindow<Twratbcalc>(0);
+        for (QLabel *caption : window->findChildren<QLabel *>(s("SecondCaption")))
+            EXPECT_EQ(caption->text(), s(company.currency));
+        EXPECT_FALSE(window->findChild<QLabel *>(s("PayCaption2"))->text().contains(s("دولار")));
+        db().execute(s("UPDATE WTAX2 SET cur_code = 2"));
         for (QLabel *label : window->findChildren<QLabel *>())
             EXPECT_FALSE(label->isVisible() && label->text().contains(s("شيكل"))
                          && company.currency != std::string("شيكل"))

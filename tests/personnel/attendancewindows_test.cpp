@@ -5,6 +5,7 @@
 #include "personnel/twdawam.h"
 #include "personnel/twdawam_mon.h"
 #include "personnel/twmain.h"
+#include "personnel/tworkrsrchf.h"
 
 #include "admin/menuwindows.h"
 #include "core/rateprompt.h"
@@ -100,16 +101,16 @@ protected:
         return window.fill();
     }
 
-    // A new day typed as a person does: F6, the date picked, Enter on to the number, the number
-    // typed and left with Enter.
+    // A new day typed as a person does: F6, the number typed and left with Enter, which goes
+    // on to the date, the date picked and left with Enter.
     void startDay(Twdawam &window, const QDate &date, const char *number)
     {
         TestSupport::pressKey(Qt::Key_F6);
-        EXPECT_EQ(QApplication::focusWidget(), window.pdate1);
-        window.pdate1->setDate(date);   // as picked in the calendar
-        TestSupport::pressKey(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
         TestSupport::typeKeys(s(number) + QLatin1Char('\r'));
+        EXPECT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
+        window.pdate1->setDate(date);   // as picked in the calendar
+        TestSupport::pressKey(Qt::Key_Return);
     }
 
     void addCurrency2()
@@ -176,11 +177,13 @@ TEST_F(AttendanceWindows, DailyWindowRecordsAndPrintsADay)
         EXPECT_TRUE(pages.find(s(shown)).has_value()) << shown;
     saveReport(pages, "frWDawam.png");
 
-    // The same employee on the same date again is refused before anything is typed further.
+    // The same employee on the same date again: the employee is taken, the date after him is
+    // refused before anything is typed further.
     window.BnewClick();
-    window.pdate1->setDateValue(QDate(2024, 4, 2));
     window.DBEdit2->setText(s("5"));
-    EXPECT_FALSE(window.numberLeft());
+    EXPECT_TRUE(window.numberLeft());
+    window.pdate1->setDateValue(QDate(2024, 4, 2));
+    EXPECT_FALSE(window.dateLeft());
     EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
 }
 
@@ -207,7 +210,7 @@ TEST_F(AttendanceWindows, ADayRefusedForItsDateIsSavedOnTheFreeDatePickedAfter)
     QTest::keyClick(window.pdate1, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1);
+    EXPECT_EQ(TestSupport::nearestName(QApplication::focusWidget()), s("DBLookupComboBox2"));
     EXPECT_DOUBLE_EQ(workers->TWDAWAM.field(s("WD_RATBDY")).asFloat(), 100);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_DATE = :d"),
@@ -315,34 +318,46 @@ TEST_F(AttendanceWindows, DaysWithoutTheirOwnPriceTakeTheMonths)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 1);
 }
 
-// The daily window by keys alone: F6 puts the keyboard in the date, Enter goes on to the
-// employee, whose checks take it to the start of the day; Enter then reaches every box a day is
-// typed in, and from the last allowance Save, which Enter presses.
-TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterFromTheDate)
+// The daily window by keys alone, as its boxes read: F6 puts the keyboard in the employee,
+// Enter goes on to the date and the work place his file proposes, then reaches every box a day
+// is typed in, and from the last allowance Save, which Enter presses. A day that keeps the date
+// proposed shows it, and a second currency without a price that day says so and where prices are
+// recorded, instead of a price of 0.
+TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterAsItsBoxesRead)
 {
+    addCurrency2();
+    db().execute(s("UPDATE WTAX2 SET cur_code = 2"));
     Twdawam &window = show<Twdawam>();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     TestSupport::pressKey(Qt::Key_F6);
-    ASSERT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
-    TestSupport::typeKeys(s("02042024\r"));
     ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
     TestSupport::typeKeys(s("5\r"));
-    ASSERT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1) << TestSupport::focusName();
+    ASSERT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
+    EXPECT_EQ(window.pdate1->dateValue(), QDate(2026, 12, 17));
+    TestSupport::typeKeys(s("02042024\r"));
+    auto *workPlace = window.findChild<QComboBox *>(s("DBLookupComboBox2"));
+    ASSERT_EQ(QApplication::focusWidget(), workPlace) << TestSupport::focusName();
+    EXPECT_EQ(workPlace->currentText(), s("المستودع"));
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(window.priceLabel->text(),
+              s("سعر صرف العملة الثانية لهذا اليوم : غير مسجل لـدولار، يسجل في أدوات ← أسعار العملات"));
 
-    const QStringList path = TestSupport::focusPath(Qt::Key_Return, 8);
-    EXPECT_EQ(path, QStringList({s("wwDBDateTimePicker2"), s("wwDBDateTimePicker3"),
+    const QStringList path = TestSupport::focusPath(Qt::Key_Return, 10);
+    EXPECT_EQ(path, QStringList({s("wwDBDateTimePicker6"), s("wwDBDateTimePicker1"),
+                                 s("wwDBDateTimePicker2"), s("wwDBDateTimePicker3"),
                                  s("DBEdit15"), s("DBEdit10"), s("DBCheckBox1"), s("DBEdit24"),
                                  s("DBEdit23"), s("Bsave")}));
     TestSupport::pressKey(Qt::Key_Return);
-    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_DATE = '2024-04-02'")),
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_DATE = '2024-04-02' "
+                      "AND WD_WRKPL = 3")),
               1);
     EXPECT_EQ(QApplication::focusWidget(), window.findButton(s("Bnew")));
 
     // A day without working times: the leave type is reached by Enter too.
     TestSupport::pressKey(Qt::Key_F6);
-    TestSupport::typeKeys(s("03042024\r5\r"));
-    ASSERT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1) << TestSupport::focusName();
+    TestSupport::typeKeys(s("5\r03042024\r"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.wwDBDateTimePicker1, 3))
+        << TestSupport::focusName();
     TestSupport::typeKeys(s("00:00\r00:00\r"));
     ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.DBLookupComboBox1, 6))
         << TestSupport::focusName();
@@ -351,6 +366,14 @@ TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterFromTheDate)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WHOLDAY WHERE WH_NUM = 5 "
                       "AND WH_BGDT = '2024-04-03' AND WH_UPDT = '2024-04-03'")),
               1);
+
+    // Saved straight from the date typed, before it was left: the day's checks run then.
+    TestSupport::pressKey(Qt::Key_F6);
+    TestSupport::typeKeys(s("5\r02042024"));
+    m_messages.clear();
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5")), 2);
 }
 
 namespace {
@@ -396,13 +419,14 @@ TEST_F(AttendanceWindows, OneEscLeavesTheRatePromptOfADay)
     };
     const Way ways[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
                         {"Tab", Qt::Key_Tab, Qt::NoModifier},
-                        {"Shift+Tab back to the date", Qt::Key_Backtab, Qt::ShiftModifier}};
+                        {"Shift+Tab back to the employee", Qt::Key_Backtab, Qt::ShiftModifier}};
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
         prompt.shown = 0;
         TestSupport::pressKey(Qt::Key_F6);
-        TestSupport::typeKeys(s("02042024\r"));
-        TestSupport::typeKeys(s("6"));
+        TestSupport::typeKeys(s("6\r"));
+        EXPECT_EQ(prompt.shown, 0);
+        TestSupport::typeKeys(s("02042024"));
         TestSupport::pressKey(way.key, way.modifiers);
         EXPECT_EQ(prompt.shown, 1);
         EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل سعر صرف العملة الأجنبية (أكبر من صفر)"));
@@ -518,6 +542,50 @@ TEST_F(AttendanceWindows, TheMonthGridFollowsTheEmployeeAndTheMonthTyped)
         delete window.data();
         db().execute(s("DELETE FROM WDAWAM"));
     }
+}
+
+// The month grid for one employee after another, each reached as a person reaches him (typed,
+// or picked in the search the number left empty by Enter opens): Enter goes on to "موافق" for
+// each in turn, which fills that employee's month.
+TEST_F(AttendanceWindows, EnterReachesOkForEachEmployeeInTurn)
+{
+    addEmployee(6, "هاني يوسف");
+    db().execute(s("UPDATE WORKER SET w_bg_hr = '08:00:00', w_up_hr = '16:00:00' "
+                   "WHERE W_NUM = 6"));
+    TWdawam_mon &window = show<TWdawam_mon>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        const char *way;
+        bool picked;
+        qint64 employee;
+    } employees[] = {{"typed", false, 5}, {"picked in the search", true, 6}};
+    for (const auto &employee : employees) {
+        SCOPED_TRACE(employee.way);
+        window.Edit1->setFocus(Qt::MouseFocusReason);   // as clicked
+        TestSupport::settle();
+        window.Edit1->selectAll();
+        if (employee.picked) {
+            TestSupport::pressKey(Qt::Key_Delete);
+            TestSupport::whenModal<TWorkrSrchF>([](TWorkrSrchF &search) {
+                search.QWorkrSrch.last();   // the employee after the one just filled
+                search.BitBtn1->click();
+            });
+            TestSupport::pressKey(Qt::Key_Return);
+        } else {
+            TestSupport::typeKeys(QString::number(employee.employee) + QLatin1Char('\r'));
+        }
+        ASSERT_EQ(window.Edit1->text(), QString::number(employee.employee));
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.findButton(s("BitBtn1")),
+                                                   6))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_GT(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = :n"),
+                        {{s("n"), employee.employee}}),
+                  0);
+        EXPECT_TRUE(TestSupport::focusIsIn(window.DBGrid1)) << TestSupport::focusName();
+    }
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
 }
 
 // A day of the month grid typed from 0:00 to 0:00 is offered as leave for that day, whichever

@@ -159,7 +159,11 @@ TEST_F(LeaveWindows, OneEmployeesLeaveWarnsSavesIntoAttendanceAndPrints)
     m_messages.clear();
     EXPECT_TRUE(window.lastDayLeft());
     ASSERT_EQ(m_messages.shown().size(), 1);
-    EXPECT_EQ(m_messages.shown().first().text, s(" عدد الأيام الإجازة أكبر من الرصيد المتبقي له/ها "));
+    // The warning says where the allowed days are set.
+    EXPECT_EQ(m_messages.shown().first().text,
+              s(" عدد الأيام الإجازة أكبر من الرصيد المتبقي له/ها \n"
+                "تحدد الأيام المسموحة لكل نوع إجازة في ملف الموظفين ← «الإجازات و دوام سابق» ← "
+                "«المسموح»"));
     EXPECT_EQ(m_messages.shown().first().title, s("الدفاتر"));
     EXPECT_EQ(leave.field(s("WH_DAYS")).asInt(), 10);
     leave.field(s("WH_NOTE")).setValue(s("إجازة سنوية"));

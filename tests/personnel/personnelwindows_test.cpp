@@ -715,6 +715,75 @@ TEST_F(PersonnelWindows, TheLeavePageShowsEightRowsOfEachList)
     TestSupport::screenshot(window, "twworkers_leave.png");
 }
 
+// A new employee typed by keys: Enter in the open work-place list (whichever part of the open
+// list the key reaches) chooses the entry under the cursor and closes the list, and the next
+// Enter goes on to the bank; the employee is saved by F8 with the work place chosen, and another
+// one without a work place is saved too (the file requires none).
+TEST_F(PersonnelWindows, TheWorkPlaceIsChosenByEnterAndAnEmployeeWithoutOneIsSaved)
+{
+    db().execute(s("INSERT INTO WPROJ (code, desc11) VALUES (1, 'الإدارة'), (2, 'المستودع'), "
+                   "(3, 'فرع الشمال')"));
+    TWWORKERS &window = showEmployees();
+    auto *place = window.findChild<QComboBox *>(s("DBLookupPlace"));
+    ASSERT_NE(place, nullptr);
+    const struct
+    {
+        const char *number;
+        int choices;   // Down pressed in the open list; 0: the list left unopened
+        QVariant stored;
+    } employees[] = {{"220510", 3, 3}, {"220511", 0, QVariant()}};
+    for (const auto &employee : employees) {
+        SCOPED_TRACE(employee.number);
+        m_messages.clear();
+        TestSupport::pressKey(Qt::Key_F6);
+        ASSERT_EQ(QApplication::focusWidget(), window.DbEdit1) << TestSupport::focusName();
+        TestSupport::typeKeys(s(employee.number) + s("\rموظف جديد\r01012026\r"));
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, place, 6))
+            << TestSupport::focusName();
+        if (employee.choices > 0) {
+            TestSupport::pressKey(Qt::Key_Down, Qt::AltModifier);
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            for (int down = 0; down < employee.choices; ++down)
+                TestSupport::pressKey(Qt::Key_Down);
+            TestSupport::pressKey(Qt::Key_Return);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(place->currentText(), s("فرع الشمال"));
+            EXPECT_EQ(QApplication::focusWidget(), place) << TestSupport::focusName();
+            TestSupport::pressKey(Qt::Key_Return);
+            EXPECT_EQ(TestSupport::nearestName(QApplication::focusWidget()), s("DBLookupBank"));
+        }
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return,
+                                                   window.controlOf(s("w_salary")), 6))
+            << TestSupport::focusName();
+        TestSupport::typeKeys(s("3000\r"));
+        TestSupport::pressKey(Qt::Key_F8);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(db().scalar(s("SELECT W_WRKPL FROM WORKER WHERE W_NUM = :n"),
+                              {{s("n"), s(employee.number)}}),
+                  employee.stored);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER WHERE W_NUM = :n"),
+                        {{s("n"), s(employee.number)}}),
+                  1);
+    }
+}
+
+// The leave page's lists only show rows while the file is browsed: Enter passes each on.
+TEST_F(PersonnelWindows, TheLeaveListsPassEnterOnWhileBrowsing)
+{
+    addEmployee(90, "هالة");
+    TWWORKERS &window = showEmployees();
+    window.PageControl1->setCurrentWidget(window.findChild<QWidget *>(s("TabLeave")));
+    for (Platform::DataGrid *grid : {window.GridBalances, window.GridLeaves}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        grid->setFocus(Qt::TabFocusReason);
+        TestSupport::settle();
+        ASSERT_TRUE(grid->hasFocus());
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_FALSE(TestSupport::focusIsIn(grid)) << TestSupport::focusName();
+        EXPECT_TRUE(window.isVisible());
+    }
+}
+
 // Leaving the status list as it was keeps the page the person is on: a click on a field of the
 // personal page reaches that field.
 TEST_F(PersonnelWindows, LeavingAnUnchangedStatusKeepsThePage)

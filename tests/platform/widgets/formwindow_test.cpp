@@ -186,7 +186,10 @@ TEST_F(FormWindowTest, EditingKeysStayWithTextBoxesAndGrids)
         {"Delete in the grid", window.grid, Qt::Key_Delete},
         {"Enter in the grid", window.grid, Qt::Key_Return},
     };
-    window.grid->setReadOnly(true);   // Enter in a read-only grid is not a move to a cell
+    // Enter in a read-only grid is not a move to a cell; this list's Enter chooses its row.
+    window.grid->setReadOnly(true);
+    int chosen = 0;
+    QObject::connect(window.grid, &DataGrid::rowChosen, [&chosen] { ++chosen; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         focus(c.focus);
@@ -196,6 +199,7 @@ TEST_F(FormWindowTest, EditingKeysStayWithTextBoxesAndGrids)
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(c.focus->hasFocus());
     }
+    EXPECT_EQ(chosen, 1);
     focus(window.name);
     window.name->setCursorPosition(0);
     QTest::keyClick(window.name, Qt::Key_End);
@@ -418,6 +422,55 @@ TEST_F(FormWindowTest, EnterPassesBoxesThatOnlyShow)
         QWidget *reached = QApplication::focusWidget();
         EXPECT_EQ(reached == between || between->isAncestorOf(reached), c.stops);
         EXPECT_EQ(reached == item, !c.stops);
+    }
+}
+
+// A grid that only shows rows (read-only, the rows of a query, or one the window browses) passes
+// Enter on to the next control, with rows or without; one being typed into keeps Enter for its
+// cells, and a list whose Enter chooses its row keeps it for that.
+TEST_F(FormWindowTest, EnterPassesAGridThatOnlyShowsRows)
+{
+    const struct
+    {
+        const char *grid;
+        std::function<void(DataGrid &, EntryWindow &)> make;
+        bool passes;
+    } cases[] = {
+        {"read-only list", [](DataGrid &g, EntryWindow &) { g.setReadOnly(true); }, true},
+        {"read-only list without rows",
+         [this](DataGrid &g, EntryWindow &) {
+             report.setSql(s("SELECT Num, Name FROM Cards WHERE Num < 0"));
+             report.open();
+             g.setDataset(&report);
+         },
+         true},
+        {"rows of a query",
+         [this](DataGrid &g, EntryWindow &) {
+             report.setSql(s("SELECT Num, Name FROM Cards"));
+             report.open();
+             g.setDataset(&report);
+         },
+         true},
+        {"the window browsing", [](DataGrid &, EntryWindow &w) { w.setDataControlsReadOnly(true); },
+         true},
+        {"editable", [](DataGrid &, EntryWindow &) {}, false},
+        {"a list choosing its row by Enter",
+         [](DataGrid &g, EntryWindow &w) {
+             g.setReadOnly(true);
+             QObject::connect(&g, &DataGrid::rowChosen, &w, [] {});
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        EntryWindow entry(&cards);
+        showActive(entry);
+        c.make(*entry.grid, entry);
+        focus(entry.grid);
+        ASSERT_TRUE(entry.grid->hasFocus());
+        QTest::keyClick(entry.grid, Qt::Key_Return);
+        EXPECT_EQ(!TestSupport::focusIsIn(entry.grid), c.passes) << TestSupport::focusName();
+        EXPECT_TRUE(entry.isVisible());
     }
 }
 
