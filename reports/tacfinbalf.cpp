@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -601,8 +602,22 @@ void TAcFinBalF::BExportClick()
     if (!ExportF)
         ExportF = new TExportF(this);
     ExportF->setWindowTitle(windowTitle());
+    // What the window shows: the grid's columns with their titles, in its order, its rows in
+    // its sort, and the totals under them while the totals box shows.
+    QList<std::pair<QString, QString>> columns;
+    const QHeaderView *titles = wwDBGrid1->horizontalHeader();
+    for (int place = 0; place < titles->count(); ++place) {
+        const int column = titles->logicalIndex(place);
+        if (wwDBGrid1->isColumnHidden(column))
+            continue;
+        columns.append({wwDBGrid1->fieldOfColumn(column),
+                        wwDBGrid1->model()->headerData(column, Qt::Horizontal).toString()});
+    }
     dm.ADOQuery1.close();
-    dm.ADOQuery1.setSql(TDmAc::ExportAcFinalSql(m_report.tableName()));
+    Platform::Params values;
+    dm.ADOQuery1.setSql(m_report.exportSql(columns, m_report.rows().indexFieldNames(),
+                                           GbTotals->isVisibleTo(this), values));
+    dm.ADOQuery1.params() = values;
     dm.ADOQuery1.open();
     ExportF->ExportDataSet = &dm.ADOQuery1;
     Admin::showMenuWindow(ExportF, false);
