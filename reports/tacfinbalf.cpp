@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -511,6 +514,18 @@ void TAcFinBalF::applyColumnSet()
     for (const auto &column : columns) {
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid1->setColumnWidth(s(column.field), column.width);
+    }
+    // Without the credit columns the name is as wide as the longest one listed (a chart's
+    // name holds 50 letters), as far as the screen leaves it room.
+    if (!credits) {
+        const QFontMetrics metrics(wwDBGrid1->font());
+        int widest = 0;
+        Platform::Dataset &rows = m_report.rows();
+        const int name = rows.field(s("MS_DESC")).index();
+        for (int row = 0; row < rows.recordCount(); ++row)
+            widest = std::max(widest,
+                              metrics.horizontalAdvance(rows.valueAt(row, name).toString()));
+        wwDBGrid1->setColumnWidth(s("MS_DESC"), std::clamp(widest + 16, 220, 420));
     }
     GbTotals->setVisible(CbColumns->currentIndex() != 5);
     refreshTotals();

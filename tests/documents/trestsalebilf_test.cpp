@@ -1032,7 +1032,8 @@ TEST_F(TRestSaleBilFTest, OpenedFromTheMenuItFitsTheScreen)
         ASSERT_TRUE(Admin::openMenuEntry(*Admin::findMenuEntry(s(entry)), nullptr,
                                          s("الشركة"), *dm));
         delete watch;
-        EXPECT_LE(leastWidth, hint.width()) << "least " << leastWidth << ", needed " << hint.width();
+        EXPECT_LE(leastWidth, hint.width())
+            << "least " << leastWidth << ", needed " << hint.width();
         EXPECT_LE(least.width(), TestSupport::ScreenWidth);
         EXPECT_LE(least.height(), TestSupport::ScreenHeight - TestSupport::TitleBarAllowance);
     }

@@ -545,6 +545,10 @@ TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
     entry(QDate(2026, 3, 4), {{2101, 1, 1234567.5}, {4101, 2, 1234567.5}});
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
+        // The trial balance shows a 50-letter name whole beside its figures.
+        db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 2101"),
+                     {{s("n"), kind == 1 ? s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات")
+                                         : s("زبون نقدي")}});
         TAcFinBalF window;
         window.setTag(kind);
         TestSupport::showWindow(window);
