@@ -317,11 +317,3 @@ void TDmAc::QAssKaedCalcFields(Platform::Dataset &dataset)
     dataset.field(s("CreditAm")).setValue(type == 2 ? amount : QVariant());
     dataset.field(s("DepAmPer")).setValue(DeprAmount);
 }
-
-QString TDmAc::ExportAcFinalSql(const QString &tableName)
-{
-    return s("SELECT ms_num AS 'رقم الحساب', ms_desc AS 'اسم الحساب', Dbttot AS 'مجموع مدين', "
-             "CrdTot AS 'مجموع دائن', DbtBal AS 'رصيد مدين', CrdBal AS 'رصيد دائن', "
-             "MS_DBAMNT AS 'مبلغ الإعتماد', PCent AS 'رصيد/الإعتماد', FarikAm AS 'مبلغ الفارق' "
-             "FROM ") + Platform::quoteName(tableName);
-}

@@ -114,10 +114,6 @@ public:
     void OpenQAssKaed(double account, const QDate &from, const QDate &to);
     void QAssKaedCalcFields(Platform::Dataset &dataset);
 
-    // The statement of the trial-balance export: the per-user table `tableName` under the
-    // export's titles.
-    static QString ExportAcFinalSql(const QString &tableName);
-
     // The balance engine's state (all 0 at start; nothing resets it between callers).
     int BalMode = 0;
     QDate BalFrom, BalTo;

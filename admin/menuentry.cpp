@@ -263,7 +263,8 @@ QList<MenuEntry> buildTable()
     t.item("N30", "تسجيل طلبيات العملاء").type(60, 1).opens("TIrsFrm");
     t.item("N44", "تقرير طلبيات العملاء").type(60, 1).opens("TIrsListf").caption().tag(0);
     t.item("N232", "تسجيل طلبية مطعم").type(20, 1).opens("TRestSaleBilF").caption();
-    t.item("N234", "تقرير طلبيات مطعم").type(20, 1).opens("TIrsListf").caption().tag(0);
+    t.item("N234", "تقرير طلبيات مطعم").type(20, 1).opens("TIrsListf").caption().tag(0)
+        .setWindow("BillClass", "3");
     t.item("N49", "تسجيل طلبيات من الموردين").type(61, 1).opens("TIrsFrm");
     t.item("N50", "تقرير طلبيات من الموردين").type(61, 1).opens("TIrsListf").caption().tag(0);
     t.item("N161", "تسجيل عروض الأسعار صادرة").type(62, 1).opens("TIrsFrm").modeless();

@@ -437,8 +437,8 @@ using ColumnValues = QList<QPair<const char *, QVariant>>;
 // What RecalcItemBalance sets on an item from its moves, in order, as (column, value), each
 // written only where it differs: with sub-stores the opening (and final) quantity from the
 // store rows (`storesOpening`); the in and out quantities, values and counts; the last purchase
-// (its price is the cost; a customs declaration gives its landed cost) and the last sale; a
-// service's totals from its sales and purchase bills.
+// (its price is the cost; a customs declaration gives its landed cost, in the price decimals)
+// and the last sale; a service's totals from its sales and purchase bills.
 ColumnValues itemFigures(const ItemMoves &moves, std::optional<double> storesOpening,
                          bool service)
 {
@@ -453,8 +453,10 @@ ColumnValues itemFigures(const ItemMoves &moves, std::optional<double> storesOpe
     if (const std::optional<LastLine> &purchase = moves.purchase) {
         figures += {"M_lprdt", storedValue(purchase->date)};
         if (purchase->type.toInt() == 130) {
+            // The cost as the declaration's line shows it, also for a line stored finer.
             if (!isNull(purchase->landedCost))
-                figures += {"M_lprpr", purchase->landedCost};
+                figures += {"M_lprpr", Platform::roundTo(purchase->landedCost.toDouble(),
+                                                         module().shownPriceDecimals())};
         } else if (!isNull(purchase->price)) {
             figures += {"M_lprpr", purchase->price};
             if (!isNull(purchase->price2))

@@ -19,6 +19,10 @@ QString conditions(const BillListFilter &f, Platform::Params &params)
 {
     QStringList where{text("b.Bl_type = :type")};
     params.set(text("type"), f.type);
+    if (f.billClass) {
+        where.append(text("ifnull(b.Bl_Class, 0) = :billClass"));
+        params.set(text("billClass"), *f.billClass);
+    }
 
     switch (f.accounts) {
     case BillListFilter::Accounts::All:

@@ -33,6 +33,7 @@ struct BillListFilter
     enum class Cancelled { All, NotCancelled, CancelledOnly };
 
     int type = 0;                          // Bl_type, always applied
+    std::optional<int> billClass;          // Bl_Class (0 for none): the restaurant's orders (3)
     Accounts accounts = Accounts::All;
     double account = 0;                    // the account, parent, range start or salesman
     double accountTo = 0;                  // the range's end

@@ -100,15 +100,26 @@ Platform::Report billReport(BillLayout *chosen, const std::optional<BillLayout> 
     Platform::Statement row(db, text("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"));
     row.bind({{text("c"), currency <= 0 ? 1 : currency}});
     report.setVariable(text("curncy"), row.next() ? row.value(0).toString() : QString());
-    const double cashBox = Core::FixedAccount(1);
-    const bool cash = (cashBox > 0 && account == cashBox)
+    // A cash sale: to the cash box (the fixed one, else the currency's), to the retail sales
+    // account the till and the restaurant sell to (fixed account 18), or marked cash.
+    const double cashBox = Core::GetCashAccount();
+    const double retail = Core::FixedAccount(18);
+    const bool cash = (cashBox > 0 && account == cashBox) || (retail > 0 && account == retail)
         || bill.field(text("Bl_HPay")).asInt() == 1;
     report.setVariable(text("pay"), cash ? text("نقدا") : text("أجل"));
     report.setDataset(text("fbills"), &bill);
     report.setDataset(text("Fborder"), &dm.fborder);
-    // The totals, the line's price and amount with the decimals the window shows them with.
+    // The totals, the line's price and amount with the decimals the window shows them with;
+    // prices that include VAT, kept net of it to six decimals, print in the price decimals
+    // (2.16, not 2.155172), as the till prints them.
     report.printAsShown(text("fbills"));
-    report.printAsShown(text("Fborder"));
+    if (bill.field(text("Bl_IncVat")).asInt() == 1 && !dm.linePricesInPriceDecimals()) {
+        dm.showLinePricesInPriceDecimals(true);
+        report.printAsShown(text("Fborder"));
+        dm.showLinePricesInPriceDecimals(false);
+    } else {
+        report.printAsShown(text("Fborder"));
+    }
     report.printed = [] { MarkBillPrinted(); };
     return report;
 }

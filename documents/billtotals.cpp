@@ -2,7 +2,6 @@
 
 #include "documentrules_p.h"
 
-#include "core/documentedits.h"
 #include "core/tdatamodule1.h"
 #include "platform/currentrow.h"
 #include "platform/dataset.h"
@@ -50,7 +49,7 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     const double factor = 1 + input.vatPercent / 100;
     BillTotals t;
     const double gross = input.vatInLines ? input.linesTotal / factor : input.linesTotal;
-    t.gross = round(input.shownLinesTotal.value_or(gross));
+    t.gross = round(gross);
 
     // The discount, net, service and VAT in full, each taken from the one before it; only the
     // amounts kept are rounded, below.
@@ -106,7 +105,7 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     const int local = input.localDecimals;
     const double rate = input.foreign ? input.rate : 1;
     auto toLocal = [local, rate](double value) { return Platform::roundTo(value * rate, local); };
-    t.gross2 = input.shownLinesTotal ? toLocal(t.gross) : toLocal(gross);
+    t.gross2 = toLocal(gross);
     t.net2 = keepTyped || whole ? toLocal(t.net) : toLocal(net);
     t.discount2 = raised ? toLocal(discount) : Platform::roundTo(t.gross2 - t.net2, local);
     t.service2 = toLocal(service);
@@ -168,29 +167,9 @@ void ApplyBillTotals(std::optional<double> typedPayable)
     input.foreign = currency > 1;
     input.rate = input.foreign ? number("Bl_CurPrice") : 1;
     input.decimals = currencyDecimals(currency);
-    // The gross of the point of sale, and of any bill whose prices include VAT, is its lines'
-    // totals net of VAT as each line shows them, in the amount decimals, and as the bill's
-    // entry credits them to the sales (Or_total2): the same lines sold at the till and on a
-    // bill come to the same gross and VAT.
-    const double lineDivisor = input.vatInLines ? 1 + vatPercent / 100 : 1;
-    double shownTotal = 0;
     const int total = lines.field(text("Or_total")).index();
-    for (int row = 0; row < lines.recordCount(); ++row) {
-        const double line = lines.valueAt(row, total).toDouble();
-        input.linesTotal += line;
-        shownTotal += Platform::roundTo(line / lineDivisor, input.decimals);
-    }
-    bool shownLines = bill.field(text("Bl_Class")).asInt() == 4 || input.pricesIncludeVat;
-    if (shownLines && bill.field(text("Bl_Class")).asInt() != 4 && !Core::DocumentNeverSaved()
-        && !lines.hasHeldEdits()) {
-        // A stored bill whose lines are as stored keeps the gross it was stored with when that
-        // is their total rounded as a whole, as bills were once summed: saved again, it keeps
-        // its amounts and its entry.
-        const double wholeGross = Platform::roundTo(input.linesTotal / lineDivisor, input.decimals);
-        shownLines = number("Bl_total") != wholeGross;
-    }
-    if (shownLines)
-        input.shownLinesTotal = shownTotal;
+    for (int row = 0; row < lines.recordCount(); ++row)
+        input.linesTotal += lines.valueAt(row, total).toDouble();
     input.discountPercent = number("Bl_redpc");
     input.discountAmount = number("Bl_redam");
     input.servicePercent = number("Bl_expnc1");

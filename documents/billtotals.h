@@ -19,10 +19,6 @@ namespace Documents {
 struct BillTotalsInput
 {
     double linesTotal = 0;         // the sum of the line totals, not rounded
-    // The gross as the lines show it, when the gross is the sum of the lines' totals net of VAT
-    // each rounded to the decimals (the point of sale, a bill whose prices include VAT);
-    // without it the gross is linesTotal (net of VAT) rounded.
-    std::optional<double> shownLinesTotal;
     double discountPercent = 0;    // Bl_redpc; above 0 the discount is the gross times it
     double discountAmount = 0;     // Bl_redam as typed, used when there is no percent
     double servicePercent = 0;     // Bl_expnc1
@@ -56,8 +52,8 @@ struct BillTotals
 };
 
 // Computes the totals:
-// - gross G = the lines' total (divided by the VAT factor when the lines include VAT), rounded,
-//   or the lines' total as shown (shownLinesTotal);
+// - gross G = the lines' total in full (divided by the VAT factor when the lines include VAT),
+//   rounded: lines of 2.155172 each make 6.47 for three, however each line shows;
 // - discount D = G x percent / 100 when a percent is set, else the typed amount; a discount not
 //   below the gross (or below 0) is cleared; net N = G - D;
 // - service S = N x service percent / 100, VAT V = (N + S) x VAT percent / 100; N, S and V
@@ -89,9 +85,9 @@ double BillMinimumCharge();
 // DataModule1->fborder (read from the dataset's rows, so held lines count) and writes them into
 // the bill row, which is left in edit when anything changed (a post or the save writes it).
 // The line being edited is posted first. `typedPayable`: the payable the user just typed.
-// The gross of a point-of-sale bill (class 4) and of a bill whose prices include VAT is its
-// lines' totals as they show them (shownLinesTotal), except that a stored bill whose lines are
-// unchanged keeps a gross that is their total rounded as a whole.
+// Every bill, the till's, the restaurant's and one whose prices include VAT alike, takes its
+// gross from its lines' totals in full, so that the same lines come to the same amounts
+// wherever they are sold.
 // Both the handlers of the bill window and the save use this one routine. Refuses a VAT
 // percent outside 0 to 100 with a RuleError, nothing changed.
 void ApplyBillTotals(std::optional<double> typedPayable = std::nullopt);

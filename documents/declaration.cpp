@@ -20,7 +20,8 @@ namespace Documents {
 
 using namespace Rules;
 
-std::vector<double> allocateExpenses(const std::vector<DeclarationLine> &lines, double expenses)
+std::vector<double> allocateExpenses(const std::vector<DeclarationLine> &lines, double expenses,
+                                     int decimals)
 {
     double total = 0;
     double quantity = 0;
@@ -36,8 +37,10 @@ std::vector<double> allocateExpenses(const std::vector<DeclarationLine> &lines, 
             share = expenses * line.localTotal / total;
         else if (expenses != 0 && quantity != 0)
             share = expenses * line.quantity / quantity;
-        costs.push_back(line.quantity != 0 ? share / line.quantity + line.localPrice
-                                           : line.localPrice);
+        costs.push_back(Platform::roundTo(line.quantity != 0 ? share / line.quantity
+                                                                 + line.localPrice
+                                                           : line.localPrice,
+                                          decimals));
     }
     return costs;
 }
@@ -109,7 +112,7 @@ void ApplyDeclarationTotals()
 
     const double expenses = number("Bl_expnc1") + number("Bl_expnc2") + number("Bl_expnc3")
         + number("Bl_expnc4");
-    const std::vector<double> costs = allocateExpenses(rows, expenses);
+    const std::vector<double> costs = allocateExpenses(rows, expenses, dm.shownPriceDecimals());
     const int current = lines.recNo();
     for (int row = 0; row < int(costs.size()); ++row) {
         const QVariant stored = lines.valueAt(row, cost);

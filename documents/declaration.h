@@ -28,10 +28,13 @@ struct DeclarationLine
 };
 
 // The unit cost with expenses of each line (Or_qnt3): its share of `expenses` per unit added to
-// its local price. The shares follow the lines' local totals; with a local total of 0 they
+// its local price, rounded to `decimals` (the decimals local prices show in), so that the cost
+// the line shows is the one the item keeps as its last purchase price (12.08, not
+// 12.0796136...). The shares follow the lines' local totals; with a local total of 0 they
 // follow the quantities; a line of quantity 0 (or no expenses) keeps its local price. Nothing
 // divides by 0.
-std::vector<double> allocateExpenses(const std::vector<DeclarationLine> &lines, double expenses);
+std::vector<double> allocateExpenses(const std::vector<DeclarationLine> &lines, double expenses,
+                                     int decimals);
 
 // The header totals of a declaration from its lines.
 struct DeclarationTotalsInput

@@ -1062,11 +1062,25 @@ QString wrappedToWidth(const QFontMetrics &metrics, const QString &text, int wid
     return lines.join(QLatin1Char('\n'));
 }
 
+// `text` over at most `most` lines no wider than `width`: whole when it fits, else its end, the
+// words it starts with given up for "…", so that names that begin alike still read apart.
+QString endToWidth(const QFontMetrics &metrics, const QString &text, int width, int most)
+{
+    QString shown = wrappedToWidth(metrics, text, width);
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (shown.count(QLatin1Char('\n')) >= most && words.size() > 1) {
+        words.removeFirst();
+        shown = wrappedToWidth(metrics, QStringLiteral("… ") + words.join(QLatin1Char(' ')),
+                               width);
+    }
+    return shown;
+}
+
 } // namespace
 
 bool Tbillform::showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
                                  const QList<MenuGroup> &groups, int width, int columns,
-                                 int linesShown)
+                                 int linesShown, int nameLines)
 {
     for (QAbstractButton *button : buttons->buttons()) {
         buttons->removeButton(button);
@@ -1086,7 +1100,7 @@ bool Tbillform::showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
     const auto lines = [&](const QString &name, int across) {
         return int(wrappedToWidth(metrics, name, textWidth(across)).count(QLatin1Char('\n'))) + 1;
     };
-    while (columns > 1
+    while (nameLines == 0 && columns > 1
            && std::any_of(groups.cbegin(), groups.cend(),
                           [&](const MenuGroup &group) { return lines(group.name, columns) > 2; }))
         --columns;
@@ -1109,7 +1123,11 @@ bool Tbillform::showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
             button->setText(QStringLiteral("X"));
             lineHeight = button->sizeHint().height();
         }
-        button->setText(wrappedToWidth(button->fontMetrics(), group.name, textWidth(columns)));
+        button->setText(nameLines > 0 ? endToWidth(button->fontMetrics(), group.name,
+                                                   textWidth(columns), nameLines)
+                                      : wrappedToWidth(button->fontMetrics(), group.name,
+                                                       textWidth(columns)));
+        button->setToolTip(group.name);
         buttons->addButton(button, place);
         grid->addWidget(button, place / columns, place % columns);
         if (place % columns == 0)

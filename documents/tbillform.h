@@ -185,7 +185,10 @@ protected:
     // columns across the box (fewer when a name would take more than two lines), each showing
     // the group's whole name over as many lines as its words need (none cut short, however
     // alike a company's names begin), the box showing the whole rows that `linesShown` one-line
-    // rows' height holds and scrolling to the others. `buttons` holds them, each keeping its group's number
+    // rows' height holds and scrolling to the others. With `nameLines` above 0 the columns stay
+    // and a name takes `nameLines` lines at most, showing its end when it needs more ("…"
+    // for the words it begins with: names that begin alike read apart). Each button has the
+    // whole name as its tooltip. `buttons` holds them, each keeping its group's number
     // (property "GroupNumber").
     struct MenuGroup
     {
@@ -197,7 +200,7 @@ protected:
     // without groups.
     static bool showGroupButtons(QScrollArea *box, QButtonGroup *buttons,
                                  const QList<MenuGroup> &groups, int width, int columns,
-                                 int linesShown);
+                                 int linesShown, int nameLines = 0);
 
 private:
     void buildControls();

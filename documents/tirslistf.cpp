@@ -307,6 +307,9 @@ void TIrsListf::resetFilters()
     BillListFilter filter;
     filter.type = dm.DocType;
     filter.dispatchColumns = true;
+    // The restaurant's orders list shows its orders alone, never a sales dispatch.
+    if (const QVariant billClass = property("BillClass"); billClass.isValid())
+        filter.billClass = billClass.toInt();
     if (m_presetAccount != 0) {
         filter.accounts = BillListFilter::Accounts::One;
         filter.account = m_presetAccount;

@@ -28,7 +28,9 @@ class DataGrid;
 // The list prints (Irslistprint).
 //
 // Tag: 0 from the menu; 2 on one account (the window properties "Account" and "AccountName",
-// from the dispatch window's Find): its rows open nothing. One window at a time (IrsListf).
+// from the dispatch window's Find): its rows open nothing. The window property "BillClass"
+// lists the documents of that class (Bl_Class) alone: 3, the restaurant's orders. One window at
+// a time (IrsListf).
 class TIrsListf : public Documents::DocumentListWindow
 {
     Q_OBJECT

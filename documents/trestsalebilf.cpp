@@ -82,10 +82,12 @@ constexpr int MapTableGap = 2;
 constexpr int MapRowsShown = 3;
 // The map's column: its tables with their gaps and the room of a scroll bar.
 constexpr int MapColumnWidth = MapColumns * (MapTableWidth + 2) + 24;
-// The menu's groups: two buttons a row across the column's box, two one-line rows shown (the
-// rest scroll): the dishes below take the room left.
+// The menu's groups: two buttons a row across the column's box, each name on one line (its end,
+// when longer: the names of a menu often begin alike, and their ends tell them apart), two rows
+// shown, four groups in sight (the rest scroll): the dishes below take the room left.
 constexpr int MenuGroupColumns = 2;
 constexpr int MenuGroupLines = 2;
+constexpr int MenuGroupNameLines = 1;
 constexpr int MenuGroupsWidth = MapColumnWidth - 28;
 // The dishes of a group shown at least, before the column scrolls.
 constexpr int DishRowsShown = 4;
@@ -567,7 +569,7 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         for (const Documents::MenuItem &group : Documents::MenuGroups())
             groups.append({group.number, group.name});
         showGroupButtons(m_groupsBox, GroupButtons, groups, MenuGroupsWidth, MenuGroupColumns,
-                         MenuGroupLines);
+                         MenuGroupLines, MenuGroupNameLines);
         GroupTabsChange();
         buildHalls();
         formButtonsUpdated(QString());

@@ -10,16 +10,23 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QStyleOptionButton>
 #include <QStyleOptionMenuItem>
+#include <QTextLayout>
 #include <QTranslator>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Platform {
 
 namespace {
 
-// Menu and button captions keep their "&" keys (Alt and the letter still work), but the letter
-// is not underlined: an underline inside an Arabic word splits it into separate letter forms.
+// Menu and button captions keep their "&" keys (Alt and the letter still work). Qt's own
+// underline of the key letter splits an Arabic word into separate letter forms, so the style
+// never asks for it; the menu bar's titles draw their word whole and then a line of their own
+// under the key letter's glyph, so that a person sees which letter Alt takes.
 // The standard buttons of dialogs (OK, Cancel, Save in message boxes and Qt's own dialogs) show
 // their caption without the style's icon, which pushes a right-to-left caption out of the
 // button. A menu-bar title chosen by the keys (Alt or F10, then the arrows) shows highlighted as
@@ -49,11 +56,16 @@ public:
     {
         // The menu bar has the keyboard only while the keys choose among its titles.
         const auto *title = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-        if (element == CE_MenuBarItem && title && (title->state & State_Selected) && widget
-            && widget->hasFocus()) {
-            QStyleOptionMenuItem chosen = *title;
-            chosen.state |= State_Sunken;
-            QProxyStyle::drawControl(element, &chosen, painter, widget);
+        if (element == CE_MenuBarItem) {
+            m_underlineKey = true;
+            const auto drawn = qScopeGuard([this] { m_underlineKey = false; });
+            if (title && (title->state & State_Selected) && widget && widget->hasFocus()) {
+                QStyleOptionMenuItem chosen = *title;
+                chosen.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &chosen, painter, widget);
+            } else {
+                QProxyStyle::drawControl(element, option, painter, widget);
+            }
             return;
         }
         if ((element == CE_CheckBox || element == CE_RadioButton) && option
@@ -78,6 +90,15 @@ public:
         }
     }
 
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                      bool enabled, const QString &text,
+                      QPalette::ColorRole textRole = QPalette::NoRole) const override
+    {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        if (m_underlineKey && (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)))
+            underlineKey(painter, rect, flags, palette, enabled, text, textRole);
+    }
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -88,6 +109,55 @@ public:
     }
 
 private:
+    // Draws a line under the glyph of the key letter of `text` (the letter after a single "&")
+    // as drawItemText placed the text, the "&" left out, in `rect` by `flags`.
+    static void underlineKey(QPainter *painter, const QRect &rect, int flags,
+                             const QPalette &palette, bool enabled, const QString &text,
+                             QPalette::ColorRole textRole)
+    {
+        QString shown;
+        int key = -1;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
+                ++i;
+                if (text.at(i) != QLatin1Char('&') && key < 0)
+                    key = int(shown.size());
+            }
+            shown += text.at(i);
+        }
+        if (key < 0)
+            return;
+        QTextLayout layout(shown, painter->font());
+        QTextOption placing(Qt::AlignLeft | Qt::AlignAbsolute);
+        placing.setTextDirection(painter->layoutDirection());
+        layout.setTextOption(placing);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            layout.endLayout();
+            return;
+        }
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        const QFontMetricsF metrics(painter->font());
+        const QSize size(int(std::ceil(line.naturalTextWidth())),
+                         int(std::ceil(metrics.height())));
+        const Qt::Alignment alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+        const QRect placed =
+            QStyle::alignedRect(painter->layoutDirection(), alignment, size, rect);
+        const qreal from = line.cursorToX(key);
+        const qreal to = line.cursorToX(key + 1);
+        const qreal thickness = std::max<qreal>(1, metrics.lineWidth());
+        const qreal below =
+            placed.top() + metrics.ascent() + std::max<qreal>(1, metrics.underlinePos());
+        const QColor colour = textRole == QPalette::NoRole
+            ? painter->pen().color()
+            : palette.color(enabled ? QPalette::Normal : QPalette::Disabled, textRole);
+        painter->fillRect(QRectF(placed.left() + std::min(from, to), below,
+                                 std::abs(to - from), thickness),
+                          colour);
+    }
+
     static bool marksFocusFrame(const QWidget *widget)
     {
         return qobject_cast<const QAbstractItemView *>(widget)
@@ -106,6 +176,8 @@ private:
         }
     };
     FocusRepaint m_focusRepaint;
+    // Set while a menu-bar title is drawn: its text's key letter is underlined.
+    mutable bool m_underlineKey = false;
 };
 
 // Words of Qt's file dialog that Qt's Arabic catalogue leaves in English.

@@ -26,15 +26,19 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -525,6 +529,18 @@ void TAcFinBalF::applyColumnSet()
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid1->setColumnWidth(s(column.field), column.width);
     }
+    // Without the credit columns the name is as wide as the longest one listed (a chart's
+    // name holds 50 letters), as far as the screen leaves it room.
+    if (!credits) {
+        const QFontMetrics metrics(wwDBGrid1->font());
+        int widest = 0;
+        Platform::Dataset &rows = m_report.rows();
+        const int name = rows.field(s("MS_DESC")).index();
+        for (int row = 0; row < rows.recordCount(); ++row)
+            widest = std::max(widest,
+                              metrics.horizontalAdvance(rows.valueAt(row, name).toString()));
+        wwDBGrid1->setColumnWidth(s("MS_DESC"), std::clamp(widest + 16, 220, 420));
+    }
     GbTotals->setVisible(CbColumns->currentIndex() != 5);
     refreshTotals();
 }
@@ -615,8 +631,22 @@ void TAcFinBalF::BExportClick()
     if (!ExportF)
         ExportF = new TExportF(this);
     ExportF->setWindowTitle(windowTitle());
+    // What the window shows: the grid's columns with their titles, in its order, its rows in
+    // its sort, and the totals under them while the totals box shows.
+    QList<std::pair<QString, QString>> columns;
+    const QHeaderView *titles = wwDBGrid1->horizontalHeader();
+    for (int place = 0; place < titles->count(); ++place) {
+        const int column = titles->logicalIndex(place);
+        if (wwDBGrid1->isColumnHidden(column))
+            continue;
+        columns.append({wwDBGrid1->fieldOfColumn(column),
+                        wwDBGrid1->model()->headerData(column, Qt::Horizontal).toString()});
+    }
     dm.ADOQuery1.close();
-    dm.ADOQuery1.setSql(TDmAc::ExportAcFinalSql(m_report.tableName()));
+    Platform::Params values;
+    dm.ADOQuery1.setSql(m_report.exportSql(columns, m_report.rows().indexFieldNames(),
+                                           GbTotals->isVisibleTo(this), values));
+    dm.ADOQuery1.params() = values;
     dm.ADOQuery1.open();
     ExportF->ExportDataSet = &dm.ADOQuery1;
     Admin::showMenuWindow(ExportF, false);

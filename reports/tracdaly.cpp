@@ -137,6 +137,8 @@ void TRAcDaly::buildControls()
     DBGrid2 = named(new Platform::DataGrid(this), "DBGrid2");
     DBGrid2->setReadOnly(true);
     DBGrid2->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    // Every column in sight, the date at the far end too, without a sideways scroll.
+    DBGrid2->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(DBGrid2, 1);
 
     auto *bottom = new QHBoxLayout;

@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/rounding.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <vector>
 
@@ -319,6 +321,62 @@ TrialBalance::Totals TrialBalance::totals() const
         totals.finalCredit = sums.value(6).toDouble();
     }
     return totals;
+}
+
+QString TrialBalance::exportSql(const QList<std::pair<QString, QString>> &columns,
+                                const QString &order, bool withTotals,
+                                Platform::Params &params) const
+{
+    const Totals sums = totals();
+    const int decimals = m_dataModule.LocalDecimals;
+    const QHash<QString, double> summed = {
+        {s("bdbbal"), sums.openingDebit}, {s("bcrbal"), sums.openingCredit},
+        {s("dbttot"), sums.debit},        {s("crdtot"), sums.credit},
+        {s("dbtbal"), sums.finalDebit},   {s("crdbal"), sums.finalCredit}};
+    // The caption of the totals row goes under the name, else under the first column without
+    // a sum.
+    QString captionField;
+    for (const auto &[field, title] : columns)
+        if (field.compare(s("MS_DESC"), Qt::CaseInsensitive) == 0)
+            captionField = field;
+    for (const auto &[field, title] : columns)
+        if (captionField.isEmpty() && !summed.contains(field.toLower()))
+            captionField = field;
+    QStringList shown, rows, totalsRow;
+    int index = 0;
+    for (const auto &[field, title] : columns) {
+        const QString alias = s("c") + QString::number(index++);
+        shown << alias + s(" AS '") + QString(title).remove(QLatin1Char('\'')) + QLatin1Char('\'');
+        rows << Platform::quoteName(field) + s(" AS ") + alias;
+        if (summed.contains(field.toLower())) {
+            params.set(alias, Platform::roundTo(summed.value(field.toLower()), decimals));
+            totalsRow << QLatin1Char(':') + alias;
+        } else if (field == captionField) {
+            params.set(alias, s("المجموع"));
+            totalsRow << QLatin1Char(':') + alias;
+        } else {
+            totalsRow << s("NULL");
+        }
+    }
+    // The sort's fields, left empty on the totals row, which comes last.
+    QStringList sorted;
+    index = 0;
+    for (const QString &part : order.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString alias = s("o") + QString::number(index++);
+        rows << Platform::quoteName(words.first()) + s(" AS ") + alias;
+        totalsRow << s("NULL");
+        const bool descending =
+            words.size() > 1 && words.at(1).compare(s("DESC"), Qt::CaseInsensitive) == 0;
+        sorted << alias + (descending ? s(" DESC") : QString());
+    }
+    return s("SELECT ") + shown.join(s(", ")) + s(" FROM (SELECT 0 AS ExportPart, ")
+        + rows.join(s(", ")) + s(" FROM ") + Platform::quoteName(m_table)
+        + (withTotals ? s(" UNION ALL SELECT 1, ") + totalsRow.join(s(", ")) : QString())
+        + s(") ORDER BY ExportPart")
+        + (sorted.isEmpty() ? QString() : s(", ") + sorted.join(s(", ")));
 }
 
 } // namespace Reports

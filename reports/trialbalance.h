@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/dataset.h"
+#include "platform/params.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class TDataModule1;
 
@@ -96,6 +99,13 @@ public:
     // and no group are listed with the roll-up (they then repeat their sub-tree); the opening
     // balances report leaves them out for all accounts and sums every listed row otherwise.
     Totals totals() const;
+
+    // The statement that exports the rows as the window shows them: the `columns` (field and
+    // title) in the grid's order, the rows in `order` (the rows' sort, "Field [DESC];..."), and,
+    // when `withTotals`, a last row "المجموع" with the sums of totals() under their columns
+    // (in the local decimals). Its values are put into `params`.
+    QString exportSql(const QList<std::pair<QString, QString>> &columns, const QString &order,
+                      bool withTotals, Platform::Params &params) const;
 
     Platform::Dataset &rows() { return m_rows; }
     const QString &tableName() const { return m_table; }

@@ -2,6 +2,7 @@
 
 #include "itemrules.h"
 
+#include "core/balances.h"
 #include "core/datasettransaction.h"
 #include "core/docrights.h"
 #include "core/recordpictures.h"
@@ -66,8 +67,17 @@ void ItemFile::save()
             refuseRights();
         stores.checkBrowseMode();
     }
-    if (!items.isEditing())
+    // With sub-stores the item's opening quantity is its stores' openings: a store's opening
+    // typed in the grid (stored as the grid leaves its row or here) shows in the item's opening
+    // and balance once saved.
+    const auto followStores = [this, &items] {
+        if (m_dm.UseSubStores && items.isActive() && !items.isEmpty() && !items.isEditing())
+            Core::RecalcItemBalance();
+    };
+    if (!items.isEditing()) {
+        followStores();
         return;
+    }
     if (adding ? !rights.canAdd : !rights.canEdit)
         refuseRights();
 
@@ -98,6 +108,7 @@ void ItemFile::save()
         && items.field(text("M_BBAL")).asFloat() != storedOpening)
         refuse("ليس لديك صلاحية تعديل الرصيد الافتتاحي للأصناف");
     items.post();
+    followStores();
 }
 
 bool ItemFile::isAbandoned() const

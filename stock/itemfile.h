@@ -27,7 +27,9 @@ public:
 
     // Checks the row being added or edited and posts it; the table's rules then complete it and
     // give a new item its store rows. A store row being typed for a stored item (INVMAST) is
-    // posted first, an untouched new one dropped. Nothing when no row is being edited. Refused,
+    // posted first, an untouched new one dropped. With sub-stores the item's figures then follow
+    // its stores (Core::RecalcItemBalance): the openings typed in the grid make its opening and
+    // balance. Nothing else when no row is being edited. Refused,
     // the row left as it is, with:
     //   no Add right (new item) or Edit right: "ليس لديك صلاحيات التعامل مع المستند" and
     //     "راجع الصلاحيات من مدير النظام" on two lines;

@@ -5,6 +5,7 @@
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "platform/widgets/datagrid.h"
@@ -273,8 +274,8 @@ TEST_F(TOperationsTest, EveryPageFitsTheScreen)
         SCOPED_TRACE(page);
         window->setPage(page);
         QApplication::processEvents();
-        EXPECT_LE(window->minimumSizeHint().width(), 1280);
-        EXPECT_LE(window->minimumSizeHint().height(), 800);
+        EXPECT_LE(TestSupport::leastSize(*window).width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(*window).height(), 800);
     }
     window->close();
 }

@@ -1,7 +1,9 @@
 #include "documents/billsave.h"
 #include "documents/billtotals.h"
+#include "platform/rounding.h"
 #include "tests/core/postingfixture.h"
 
+#include <tuple>
 #include <vector>
 
 using Documents::BillTotals;
@@ -79,12 +81,26 @@ TEST(BillTotalsTest, ComputesEachAmountInFullAndRoundsWhatIsKept)
         in.pricesIncludeVat = true;
         cases.push_back({"shelf price with VAT", in, {2.16, 0, 2.16, 0, 0.34, 2.5},
                          {2.16, 0, 2.16, 0, 0.34, 2.5}});
-        // Three of them, the gross as their lines show it (2.16 each), 10 % off the 7.50.
+        // Three of them, the gross their lines' total in full (6.4655..., not 3 x 2.16), 10 %
+        // off the 7.50.
         in.linesTotal = 3 * 2.5 / 1.16;
-        in.shownLinesTotal = 6.48;
         in.discountPercent = 10;
-        cases.push_back({"three shelf prices as shown, 10 % off", in,
-                         {6.48, 0.65, 5.83, 0, 0.92, 6.75}, {6.48, 0.65, 5.83, 0, 0.92, 6.75}});
+        cases.push_back({"three shelf prices, 10 % off", in, {6.47, 0.65, 5.82, 0, 0.93, 6.75},
+                         {6.47, 0.65, 5.82, 0, 0.93, 6.75}});
+    }
+    // Two sales with VAT included, their gross their lines' total in full: lines of 66.1638
+    // (each line showing more) are 66.16 and VAT 10.59 of the 76.75 paid; lines of 195.2586
+    // are 195.26 and 31.24 of 226.50. Lines that hold the VAT (from the total) come to the
+    // same.
+    for (const auto &[lines, net, vat] : {std::tuple{66.1638, 66.16, 10.59},
+                                          std::tuple{195.2586, 195.26, 31.24}}) {
+        BillTotalsInput in = input(lines, 0, 0, 16);
+        in.pricesIncludeVat = true;
+        const Amounts amounts{net, 0, net, 0, vat, Platform::roundTo(net + vat, 2)};
+        cases.push_back({"lines with VAT", in, amounts, amounts});
+        in.linesTotal = lines * 1.16;
+        in.vatInLines = true;
+        cases.push_back({"lines with VAT from the total", in, amounts, amounts});
     }
     cases.push_back({"service 10%", input(200, 0, 10, 16), {200, 0, 200, 20, 35.2, 255.2},
                      {200, 0, 200, 20, 35.2, 255.2}});

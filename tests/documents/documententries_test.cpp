@@ -281,10 +281,13 @@ TEST_F(DocumentEntriesTest, AllocationSpreadsTheExpensesOverTheLines)
         {"local total 0: by quantity", {{3, 0, 0}, {1, 0, 0}}, 8, {2, 2}},
         {"quantity 0", {{0, 4, 0}, {2, 5, 10}}, 6, {4, 8}},
         {"nothing at all", {{0, 4, 0}}, 6, {4}},
+        // 58.4457 / 37 + 10.5 is 12.0796135...: the cost kept is the 12.08 the line shows.
+        {"as the line shows it", {{37, 10.5, 388.5}}, 58.4457, {12.08}},
+        {"two lines as they show", {{3, 1, 3}, {7, 2, 14}}, 1, {1.06, 2.12}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<double> costs = Documents::allocateExpenses(c.lines, c.expenses);
+        const std::vector<double> costs = Documents::allocateExpenses(c.lines, c.expenses, 2);
         ASSERT_EQ(costs.size(), c.costs.size());
         for (size_t i = 0; i < costs.size(); ++i)
             EXPECT_DOUBLE_EQ(costs[i], c.costs[i]);
@@ -305,15 +308,22 @@ TEST_F(DocumentEntriesTest, TheCostIsNeverStale)
     dm->fborder.field(s("Or_qnt")).setValue(20);   // 600 of 700 now
     dm->fborder.post();
     Documents::ApplyDeclarationTotals();
-    EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_qnt3")).asFloat(), 30 + 40.0 * 600 / 700 / 20);
+    // 30 + 40 x 600 / 700 / 20 is 31.714...: the line and the item keep the 31.71 shown.
+    EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_qnt3")).asFloat(), 31.71);
     Core::TAcntKaed kaed;
     Documents::SaveDeclaration(kaed);
-    EXPECT_DOUBLE_EQ(costs(declaration)[0], 30 + 40.0 * 600 / 700 / 20);
+    EXPECT_DOUBLE_EQ(costs(declaration)[0], 31.71);
     EXPECT_DOUBLE_EQ(stored(declaration, "Bl_total2"), 700);
 
     // Without expenses the cost is the local price, never 0.
     const qint64 plain = saveDeclaration({{4, 12.5}}, 0);
     EXPECT_EQ(costs(plain), (std::vector<double>{12.5}));
+    // A cost finer than the line shows (4.47 / 37 + 10.5 is 10.6208...) is kept as shown, by the
+    // line and by the item.
+    const qint64 fine = saveDeclaration({{37, 10.5}}, 4.47);
+    ASSERT_EQ(costs(fine).size(), 1u);
+    EXPECT_DOUBLE_EQ(costs(fine).front(), 10.62);
+    EXPECT_DOUBLE_EQ(value("SELECT M_lprpr FROM Finmast WHERE M_NUM = 10").toDouble(), 10.62);
     expectBooksAgree();
 }
 

@@ -340,33 +340,38 @@ TEST_F(PointOfSaleTest, AShelfPriceWithVatIsWhatTheCustomerPays)
     expectBooksAgree();
 }
 
-// The lines show their totals net of VAT in the amount decimals, and the gross is their sum as
-// shown: three shelf prices of 2.50 show 2.16 each and a gross of 6.48 (not 6.47, the sum of
-// 2.155172... rounded), VAT 1.02 and 7.50 to pay; the entry credits the sales with what the
-// lines show, nothing left over for the fixed sales account.
-TEST_F(PointOfSaleTest, TheLinesAddUpToTheGrossAsTheyShow)
+// The lines show their totals net of VAT in the amount decimals, and the gross is their totals
+// in full: three shelf prices of 2.50 show 2.16 each, and the gross is 6.47 (3 x 2.155172...
+// rounded, not 6.48, the sum of the lines as shown), VAT 1.03 and 7.50 to pay. The entry credits
+// the item's sales account with what the lines show and debits the discount account with the
+// cent the lines show more than the net; an item without its own account leaves the net whole
+// to the fixed sales account.
+TEST_F(PointOfSaleTest, TheGrossIsTheLinesTotalsInFull)
 {
-    db().execute(s("UPDATE Finmast SET M_slpr1 = 2.5, M_SALEAC = :a WHERE M_NUM = 31"),
-                 {{s("a"), ItemSales}});
-    for (const bool fromTotal : {false, true}) {
-        SCOPED_TRACE(fromTotal ? "VAT from the total" : "VAT in the lines");
-        dm->VatFromTot = fromTotal;
-        startSale(1);
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000024")));
-        double shown = 0;
-        for (int row = 0; row < 3; ++row) {
-            const int column = dm->fborder.field(s("Or_total2")).index();
-            const double total = dm->fborder.valueAt(row, column).toDouble();
-            EXPECT_DOUBLE_EQ(total, 2.16);
-            shown += total;
+    for (const bool ownAccount : {true, false}) {
+        db().execute(s("UPDATE Finmast SET M_slpr1 = 2.5, M_SALEAC = :a WHERE M_NUM = 31"),
+                     {{s("a"), ownAccount ? QVariant(ItemSales) : QVariant()}});
+        for (const bool fromTotal : {false, true}) {
+            SCOPED_TRACE(std::string(fromTotal ? "VAT from the total" : "VAT in the lines")
+                         + (ownAccount ? ", the item's own account" : ""));
+            dm->VatFromTot = fromTotal;
+            startSale(1);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000024")));
+            for (int row = 0; row < 3; ++row) {
+                const int column = dm->fborder.field(s("Or_total2")).index();
+                EXPECT_DOUBLE_EQ(dm->fborder.valueAt(row, column).toDouble(), 2.16);
+            }
+            EXPECT_DOUBLE_EQ(headerValue("Bl_total"), 6.47);
+            EXPECT_DOUBLE_EQ(headerValue("Bl_vatam"), 1.03);
+            EXPECT_DOUBLE_EQ(headerValue("Bl_pay"), 7.50);
+            saveSale();
+            if (ownAccount)
+                expectLines(current(), {{Customer, 1, 7.50}, {Vat, 2, 1.03}, {ItemSales, 2, 6.48},
+                                        {Discount, 1, 0.01}});
+            else
+                expectLines(current(), {{Customer, 1, 7.50}, {Vat, 2, 1.03}, {Sales, 2, 6.47}});
         }
-        EXPECT_DOUBLE_EQ(headerValue("Bl_total"), 6.48);
-        EXPECT_NEAR(shown, headerValue("Bl_total"), 1e-9);
-        EXPECT_DOUBLE_EQ(headerValue("Bl_vatam"), 1.02);
-        EXPECT_DOUBLE_EQ(headerValue("Bl_pay"), 7.50);
-        saveSale();
-        expectLines(current(), {{Customer, 1, 7.50}, {Vat, 2, 1.02}, {ItemSales, 2, 6.48}});
     }
     expectBooksAgree();
 }

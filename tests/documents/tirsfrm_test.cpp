@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportprinter.h"
+#include "platform/clock.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -144,6 +145,54 @@ TEST_F(TIrsFrmTest, TheDispatchListsTakeTheirMenuItemsCaption)
         EXPECT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة"), *dm));
         delete watch;
         EXPECT_EQ(title, s(row.title));
+    }
+}
+
+// The restaurant's orders list shows its orders alone, not a sales dispatch of the same type; the
+// delete of the period's orders takes the orders a bill consumed and never a sales dispatch,
+// consumed by a bill or not, whether it is pressed in the orders list or in the sales
+// dispatches' list, which shows the orders beside the dispatches.
+TEST_F(TIrsFrmTest, TheOrdersListShowsOrdersAloneAndItsDeleteNeverTakesADispatch)
+{
+    dm->WorkType = 3;
+    dm->IsAdmin = true;
+    const QDate today = Platform::Clock::today();
+    double number = 0;
+    for (const char *row : {"N234", "N53"}) {
+        SCOPED_TRACE(row);
+        const qint64 bill = addWithLine(1, ++number, today);
+        const qint64 dispatch = addWithLine(20, ++number, today);
+        const qint64 consumed = addWithLine(20, ++number, today);
+        const qint64 open = addWithLine(20, ++number, today);
+        db().execute(s("UPDATE Fbills SET Bl_Class = 3 WHERE Bl_SerNo IN (:c, :o)"),
+                     {{s("c"), consumed}, {s("o"), open}});
+        db().execute(s("UPDATE Fbills SET BL_bill = :b WHERE Bl_SerNo IN (:d, :c)"),
+                     {{s("b"), bill}, {s("d"), dispatch}, {s("c"), consumed}});
+        const bool ordersList = QByteArray(row) == "N234";
+        QList<qint64> listed;
+        QList<qint64> afterDelete;
+        QPointer<QTimer> watch = whenModal<TIrsListf>([&](TIrsListf &window) {
+            listed = window.list().listedSerials();
+            EXPECT_TRUE(window.Button2->isVisible());
+            EXPECT_TRUE(window.Button2->isEnabled());
+            m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+            window.Button2->click();
+            afterDelete = window.list().listedSerials();
+            window.close();
+        });
+        EXPECT_TRUE(Admin::openMenuEntry(*Admin::findMenuEntry(s(row)), nullptr, s("الشركة"),
+                                         *dm));
+        delete watch;
+        const QList<qint64> orders{consumed, open};
+        EXPECT_EQ(listed.contains(dispatch), !ordersList);
+        for (const qint64 order : orders)
+            EXPECT_TRUE(listed.contains(order));
+        EXPECT_FALSE(afterDelete.contains(consumed));
+        EXPECT_TRUE(afterDelete.contains(open));
+        EXPECT_EQ(stored(dispatch, "Bl_type").toInt(), 20);
+        EXPECT_EQ(stored(dispatch, "BL_bill").toLongLong(), bill);
+        EXPECT_EQ(stored(open, "Bl_type").toInt(), 20);
+        EXPECT_FALSE(stored(consumed, "Bl_type").isValid());
     }
 }
 

@@ -137,8 +137,8 @@ TEST_F(TPetrSaleBilFTest, AClerkBillsAShiftWithACreditCustomer)
         EXPECT_EQ(count("Fbills"), 1);   // nothing of it in the file before the save
         window.resize(1280, 800);
         QApplication::processEvents();
-        EXPECT_LE(window.minimumSizeHint().width(), 1280);
-        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(window).height(), 800);
         screenshot(window, "fuel_shift.png");
         window.Bsave->click();
         EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();

@@ -9,7 +9,9 @@
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
+#include "admin/menuentry.h"
 #include "admin/menuwindows.h"
+#include "core/companyopening.h"
 #include "core/formlists.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -32,6 +34,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -153,8 +156,8 @@ TEST_F(TRestSaleBilFTest, AnOrderTakenAtATableIsBilledAndPrinted)
         // The window fits the smallest screen it is used on, its buttons in reach.
         window.resize(1280, 800);
         QApplication::processEvents();
-        EXPECT_LE(window.minimumSizeHint().width(), 1280);
-        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(window).height(), 800);
         EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));
         screenshot(window, "restaurant_order.png");
         // The tables panel opens over the menu and closes again onto the map.
@@ -191,8 +194,8 @@ TEST_F(TRestSaleBilFTest, AnOrderTakenAtATableIsBilledAndPrinted)
         EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 2 * 7.5 + 9.5);
         window.resize(1280, 800);
         QApplication::processEvents();
-        EXPECT_LE(window.minimumSizeHint().width(), 1280);
-        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(window).height(), 800);
         screenshot(window, "restaurant_bill.png");
         if (printer) {
             const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
@@ -637,7 +640,7 @@ TEST_F(TRestSaleBilFTest, TheBillStillFitsWhileItsLinesAreTyped)
         window.WwDbGrid1->setFocus(Qt::TabFocusReason);
         TestSupport::queueKeys(s("7\r2\r"));
         TestSupport::settle();
-        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
         // It takes the whole screen, so no part of its map or its document lies off the screen.
         EXPECT_TRUE(window.isMaximized());
         m_messages.queueAnswer(Platform::MessageService::Answer::No);
@@ -911,8 +914,8 @@ TEST_F(TRestSaleBilFTest, ACompanysLongNamesAndManyTablesKeepTheWindowOnTheScree
             window.BNew->click();
             clickTable(window, 3, 120);
             QApplication::processEvents();
-            EXPECT_LE(window.minimumSizeHint().width(), 1280);
-            EXPECT_LE(window.minimumSizeHint().height(), 760);
+            EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
+            EXPECT_LE(TestSupport::leastSize(window).height(), 760);
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
         });
     }
@@ -941,6 +944,100 @@ TEST_F(TRestSaleBilFTest, TheLeastWidthFollowsWhatTheLayoutNeeds)
     }
 }
 
+
+// Thirty-two groups of long names that begin alike: the groups show two to a row, four in sight
+// at once without scrolling, and each button shows on its line the end that tells its group from
+// the others (the whole name in its tooltip), in its button's width, no two buttons alike; a
+// short name shows whole. A click on a group shows its dishes.
+TEST_F(TRestSaleBilFTest, LongGroupNamesReadApartWithSeveralInSight)
+{
+    const QStringList ends = {s("لحم ضأن"), s("دجاج مشوي"), s("كباب حلبي"), s("شيش طاووق"),
+                              s("كفتة بالطحينة"), s("ريش غنم"), s("سمك هامور"), s("جمبري")};
+    QStringList names;
+    for (int group = 0; group < 32; ++group) {
+        names << s("المشاوي على الفحم والمقبلات الساخنة مع الأرز ")
+                + ends.at(group % ends.size()) + QLatin1Char(' ') + QString::number(group + 1);
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_ShowInMenu) "
+                       "VALUES (:g, :n, 0, 0, 1)"),
+                     {{s("g"), 500 + group}, {s("n"), names.last()}});
+    }
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW) "
+                   "VALUES (900, 'شاورما', 0, 531)"));
+    withWindow(1, [&](TRestSaleBilF &window) {
+        const QList<QAbstractButton *> buttons = window.GroupButtons->buttons();
+        ASSERT_EQ(buttons.size(), 33);
+        EXPECT_EQ(buttons.first()->text(), s("المطبخ"));
+        QStringList shown;
+        for (int i = 1; i < buttons.size(); ++i) {
+            QAbstractButton *button = buttons.at(i);
+            SCOPED_TRACE(names.at(i - 1).toStdString());
+            const QString text = button->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            EXPECT_TRUE(names.at(i - 1).endsWith(text.mid(text.indexOf(QLatin1Char(' ')) + 1)))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(ends.at((i - 1) % ends.size()) + QLatin1Char(' ')
+                                      + QString::number(i)))
+                << text.toStdString();
+            EXPECT_EQ(button->toolTip(), names.at(i - 1));
+            EXPECT_FALSE(button->text().contains(QLatin1Char('\n'))) << text.toStdString();
+            EXPECT_LE(button->fontMetrics()
+                          .boundingRect(QRect(0, 0, 10000, 10000), 0, button->text())
+                          .width(),
+                      button->width() - 6);
+            shown << text;
+        }
+        shown.removeDuplicates();
+        EXPECT_EQ(shown.size(), 32);
+        // Several whole buttons in sight in the groups' box, two to a row.
+        auto *box = window.findChild<QScrollArea *>(s("PageControl1Groups"));
+        ASSERT_NE(box, nullptr);
+        int inSight = 0;
+        for (QAbstractButton *button : buttons) {
+            const QRect place(button->mapTo(box->viewport(), QPoint()), button->size());
+            if (box->viewport()->rect().contains(place))
+                ++inSight;
+        }
+        EXPECT_GE(inSight, 4);
+        EXPECT_EQ(buttons.at(0)->y(), buttons.at(1)->y());
+        TestSupport::expectWindowFits(window, window.WwDbGrid1);
+        screenshot(window, "restaurant_long_groups.png");
+        buttons.at(32)->click();
+        QApplication::processEvents();
+        ASSERT_EQ(window.ItemsGrid->rowCount(), 1);
+        EXPECT_EQ(window.ItemsGrid->item(0, 1)->text(), s("شاورما"));
+    });
+}
+
+// The same restaurant opened as a person opens it: an administrator, the company's options
+// loaded, the menu's own entries (the sale and the order). Shown, the window's least size (its
+// minimumSize() as well as its layout's hint) fits the 1280 x 800 screen.
+TEST_F(TRestSaleBilFTest, OpenedFromTheMenuItFitsTheScreen)
+{
+    db().execute(s("DELETE FROM HalesTables WHERE NOT (HNum = 1 AND TNum = 1)"));
+    db().execute(s("DELETE FROM Hales WHERE Num <> 1"));
+    dm->IsAdmin = true;
+    Core::CompanyOpening::loadCompanyOptions(*dm1f, *dm);
+    for (const char *entry : {"N229", "N232"}) {
+        SCOPED_TRACE(entry);
+        QSize least;
+        QSize hint;
+        int leastWidth = 0;
+        QPointer<QTimer> watch = whenModal<TRestSaleBilF>([&](TRestSaleBilF &window) {
+            QApplication::processEvents();
+            least = TestSupport::leastSize(window);
+            hint = window.minimumSizeHint();
+            leastWidth = window.minimumWidth();
+            TestSupport::expectWindowFits(window, window.WwDbGrid1);
+            window.close();
+        });
+        ASSERT_TRUE(Admin::openMenuEntry(*Admin::findMenuEntry(s(entry)), nullptr,
+                                         s("الشركة"), *dm));
+        delete watch;
+        EXPECT_LE(leastWidth, hint.width())
+            << "least " << leastWidth << ", needed " << hint.width();
+        EXPECT_LE(least.width(), TestSupport::ScreenWidth);
+        EXPECT_LE(least.height(), TestSupport::ScreenHeight - TestSupport::TitleBarAllowance);
+    }
+}
 
 // The map keeps to three rows of tables and scrolls past them: a hall of 45 or 120 tables leaves
 // the dishes the room a hall of 30 leaves, a hall of 7 gives them more, the column itself never

@@ -1,3 +1,4 @@
+#include "documents/billprint.h"
 #include "documents/billsave.h"
 #include "documents/documentwindows.h"
 #include "documents/tbillform.h"
@@ -25,6 +26,8 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "reports/vatreturn.h"
+#include "platform/clock.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -179,8 +182,8 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
             EXPECT_GT(tabs->tabRect(tab).width(),
                       tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab)));
         }
-        EXPECT_LE(window.minimumSizeHint().width(), 1280);
-        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(window).height(), 800);
         EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));
         screenshot(window, "pos_sale.png");
 
@@ -959,14 +962,96 @@ TEST_F(TillAndBillTest, TheSameSaleCostsTheSameAtTheTillAndOnABill)
             EXPECT_FALSE(entryLines(sale).empty());
             EXPECT_EQ(entryImbalance(sale, c.decimals), 0);
         }
-        // Every line's price is kept net of VAT once: its local price and total add up to the
-        // gross.
-        EXPECT_DOUBLE_EQ(value("SELECT round(total(Or_total2), 3) FROM Fborder "
-                               "WHERE Or_BlSerNo = :s", {{s("s"), bill}}).toDouble(),
-                         onBill.gross2);
+        // Every line's price is kept net of VAT once: the lines' totals in full make the gross.
+        EXPECT_DOUBLE_EQ(Platform::roundTo(value("SELECT total(Or_total) FROM Fborder "
+                                                 "WHERE Or_BlSerNo = :s", {{s("s"), bill}})
+                                               .toDouble(),
+                                           c.decimals),
+                         onBill.gross);
     }
     dm->LocalDecimals = localDecimals;
     dm->PriceDecimals = priceDecimals;
+}
+
+// Two sales whose lines show more than their total in full: a bill and a till sale of each come
+// to the gross of the lines' totals in full, and the VAT on it (lines of 66.1638, shown
+// 66.17 a line at a time: 66.16 and 10.59 of 76.75; lines of 195.2586: 195.26 and 31.24 of
+// 226.50), whichever window sold them; the VAT return's sales take what the four sales keep.
+TEST_F(TillAndBillTest, TheLinesInFullMakeTheGrossAtTheTillAndOnABill)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<Sold> sale;
+        SaleAmounts expected;
+    } cases[] = {
+        {"76.75", {{40, 1}, {41, 3}, {42, 6}, {44, 2}},
+         SaleAmounts{66.16, 10.59, 76.75, 66.16, 10.59, 76.75}},
+        {"226.50", {{40, 2}, {41, 4}, {44, 9}, {42, 14}},
+         SaleAmounts{195.26, 31.24, 226.50, 195.26, 31.24, 226.50}},
+    };
+    Reports::VatReturn vat(*dm);
+    const QDate today = Platform::Clock::today();
+    const auto salesVat = [&] { return vat.listSums(today.year(), today.month(), 1); };
+    const Reports::VatReturn::ListSums before = salesVat();
+    double base = 0;
+    double tax = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        for (const qint64 sale : {sellAtTheTill(c.sale), sellOnABill(c.sale)}) {
+            const SaleAmounts kept = amounts(sale);
+            EXPECT_DOUBLE_EQ(kept.gross, c.expected.gross);
+            EXPECT_DOUBLE_EQ(kept.vat, c.expected.vat);
+            EXPECT_DOUBLE_EQ(kept.payable, c.expected.payable);
+            EXPECT_DOUBLE_EQ(kept.gross2, c.expected.gross2);
+            EXPECT_DOUBLE_EQ(kept.vat2, c.expected.vat2);
+            EXPECT_DOUBLE_EQ(kept.payable2, c.expected.payable2);
+            EXPECT_EQ(entryImbalance(sale, 2), 0);
+            base += c.expected.gross2;
+            tax += c.expected.vat2;
+        }
+    }
+    const Reports::VatReturn::ListSums after = salesVat();
+    EXPECT_NEAR(after.base - before.base, base, 1e-6);
+    EXPECT_NEAR(after.vat - before.vat, tax, 1e-6);
+}
+
+// Printed from the sales-bill window's layouts, a sale made at the till reads as the cash sale
+// it is ("نقدا"), a bill to a customer as credit ("أجل"), and both print their pens' price as
+// the bill shows it, 2.16 in the price decimals, not the 2.155172 kept net of VAT.
+TEST_F(TillAndBillTest, ABillWithVatIncludedPrintsItsPricesAndPaymentAsShown)
+{
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    const struct
+    {
+        const char *name;
+        qint64 serial;
+        const char *pay;
+    } sales[] = {{"the till", sellAtTheTill({{40, 3}}), "نقدا"},
+                 {"a bill", sellOnABill({{40, 3}}), "أجل"}};
+    for (const auto &sale : sales) {
+        SCOPED_TRACE(sale.name);
+        dm->fbills.setFilter(QString());
+        if (dm->fbills.isActive())
+            dm->fbills.requery();
+        else
+            dm->fbills.open();
+        ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), sale.serial));
+        if (!dm->fborder.isActive())
+            dm->fborder.open();
+        ASSERT_EQ(dm->fborder.recordCount(), 1);
+        Platform::Report report = Documents::billReport();
+        EXPECT_EQ(report.variable(s("pay")).toString(), s(sale.pay));
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        QStringList printed;
+        for (const Platform::ReportItem &item : report.prepare().page(0).items)
+            printed << item.plainText();
+        EXPECT_TRUE(printed.contains(s("2.16"))) << printed.join(s(" | ")).toStdString();
+        EXPECT_FALSE(printed.join(s(" ")).contains(s("2.155")))
+            << printed.join(s(" | ")).toStdString();
+    }
 }
 
 // Three pens on a bill whose prices include VAT, their price proposed on every path a line
@@ -1215,7 +1300,7 @@ TEST_F(TSaleBilFTest, ACompanysLongNamesAndManyGroupsKeepTheTillOnTheScreen)
                       .boundingRect(QRect(0, 0, 10000, 10000), 0, longest->text())
                       .width(),
                   longest->width());
-        EXPECT_LE(window.minimumSizeHint().height(), 760);
+        EXPECT_LE(TestSupport::leastSize(window).height(), 760);
         EXPECT_EQ(TestSupport::buttonsOutOfSight(window).join(s(", ")).toStdString(), "");
         window.BNew->click();
         settle();
@@ -1224,8 +1309,8 @@ TEST_F(TSaleBilFTest, ACompanysLongNamesAndManyGroupsKeepTheTillOnTheScreen)
         TestSupport::queueKey(Qt::Key_F8);
         TestSupport::settle();
         ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
-        EXPECT_LE(window.minimumSizeHint().width(), 1280);
-        EXPECT_LE(window.minimumSizeHint().height(), 760);
+        EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(window).height(), 760);
         EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));
     });
 }

@@ -13,6 +13,7 @@
 #include "platform/report/reportexporter.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -307,6 +308,11 @@ TEST_F(WholePrintTest, LongNamesAndLargeFiguresPrintWhole)
             texts << item.plainText();
         const QString all = texts.join(s(" | "));
         EXPECT_TRUE(c.nameAlone ? texts.contains(name) : all.contains(name)) << all.toStdString();
+        // The document's date day first, as every print has it (01/03/2026, never 2026/03/01).
+        EXPECT_TRUE(all.contains(QRegularExpression(s("\\b\\d\\d/\\d\\d/\\d{4}\\b"))))
+            << all.toStdString();
+        EXPECT_FALSE(all.contains(QRegularExpression(s("\\b\\d{4}/\\d\\d/\\d\\d\\b"))))
+            << all.toStdString();
         TestSupport::expectFiguresOnOneLine(page, c.figures);
         if (!folder.isEmpty()) {
             const QString path = QDir(folder).filePath(s("whole-") + s(c.layout));

@@ -15,6 +15,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formwindow.h"
@@ -619,6 +620,10 @@ TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
     entry(QDate(2026, 3, 4), {{2101, 1, 1234567.5}, {4101, 2, 1234567.5}});
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
+        // The trial balance shows a 50-letter name whole beside its figures.
+        db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 2101"),
+                     {{s("n"), kind == 1 ? s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات")
+                                         : s("زبون نقدي")}});
         TAcFinBalF window;
         window.setTag(kind);
         TestSupport::showWindow(window);
@@ -682,6 +687,34 @@ TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
     EXPECT_TRUE(std::any_of(printed.cbegin(), printed.cend(),
                             [&today](const QString &text) { return text.startsWith(today); }))
         << printed.join(s(" | ")).toStdString();
+}
+
+// An account of a 50-letter name prints whole in the trial balance of every column set: the
+// name takes the lines it needs, its row growing with it.
+TEST_F(ReportWindowsTest, ThePrintedTrialBalanceShowsALongNameWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 2101"), {{s("n"), name}});
+    TAcFinBalF window;
+    window.setTag(1);
+    window.show();
+    window.RbUpTo->setChecked(true);
+    window.DtUpTo->setDateValue(QDate(2026, 12, 31));
+    window.BOkClick();
+    window.setWindowTitle(s("ميزان المراجعة"));
+    for (int entry = 0; entry < 5; ++entry) {
+        SCOPED_TRACE(entry);
+        window.CbColumns->setCurrentIndex(entry);
+        Q_EMIT window.CbColumns->activated(entry);
+        std::optional<Platform::Report> report = window.makeReport();
+        ASSERT_TRUE(report.has_value());
+        const Platform::ReportPage page = prepared(*report).page(0);
+        TestSupport::expectEveryTextWhole(page);
+        QStringList printed;
+        for (const Platform::ReportItem &item : page.items)
+            printed << item.plainText();
+        EXPECT_TRUE(printed.contains(name)) << printed.join(s(" | ")).toStdString();
+    }
 }
 
 TEST_F(ReportWindowsTest, OpeningBalancesAndTheMenuRows)
@@ -766,8 +799,17 @@ TEST_F(ReportWindowsTest, ExportsReadBackBySpreadsheet)
             dialog.close();
         });
         window.BExportClick();
-        EXPECT_TRUE(text.startsWith(s("رقم الحساب;اسم الحساب;مجموع مدين"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(s("2101;زبون نقدي;100;30;570"))) << text.toStdString();
+        // The grid's columns under its titles, the opening pair and «يتبع ح» with them, and its
+        // totals row last.
+        EXPECT_TRUE(text.startsWith(s("رقم الحساب;اسم الحساب;يتبع ح;ر.إفتتاحي مدين;"
+                                      "ر.إفتتاحي دائن;مجموع مدين;مجموع دائن;رصيد نهائي مدين;"
+                                      "رصيد نهائي دائن\n")))
+            << text.toStdString();
+        const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+        const QStringList row = lines.filter(s("2101;زبون نقدي;"));
+        ASSERT_EQ(row.size(), 1) << text.toStdString();
+        EXPECT_TRUE(row.first().endsWith(s(";100;30;570;"))) << text.toStdString();
+        EXPECT_TRUE(lines.last().startsWith(s(";المجموع;"))) << text.toStdString();
     }
     {
         TRAcLedger window;
@@ -783,6 +825,80 @@ TEST_F(ReportWindowsTest, ExportsReadBackBySpreadsheet)
         EXPECT_TRUE(text.startsWith(s("مدين;دائن;الرصيد;البيان"))) << text.toStdString();
         EXPECT_TRUE(text.contains(s(";30;570;"))) << text.toStdString();
     }
+}
+
+// The trial balance exports what its window shows: the grid's columns under their titles in
+// its order (the opening pair and «يتبع ح» beside the totals, no credit-limit columns in a plain
+// trial balance), its rows in its order, and a last row "المجموع" holding the totals box's
+// figures; another column set exports its own columns, and without the totals box no totals.
+TEST_F(ReportWindowsTest, TheTrialBalanceExportsWhatItShows)
+{
+    TAcFinBalF window;
+    window.setTag(1);
+    TestSupport::showWindow(window);
+    window.RbUpTo->setChecked(true);
+    window.DtUpTo->setDateValue(QDate(2026, 12, 31));
+    window.BOkClick();
+    for (const int entry : {0, 3, 5}) {
+        SCOPED_TRACE(entry);
+        window.CbColumns->setCurrentIndex(entry);
+        Q_EMIT window.CbColumns->activated(entry);
+        QApplication::processEvents();
+        Platform::DataGrid &grid = *window.wwDBGrid1;
+        QStringList titles;
+        QStringList shownFields;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            if (!grid.isColumnHidden(column)) {
+                titles << grid.model()->headerData(column, Qt::Horizontal).toString();
+                shownFields << grid.fieldOfColumn(column);
+            }
+        QStringList exportedTitles;
+        QStringList firstRow;
+        QStringList lastRow;
+        int rows = 0;
+        TestSupport::whenModal<TExportF>([&](TExportF &dialog) {
+            Platform::Dataset &exported = *ExportF->ExportDataSet;
+            for (int field = 0; field < exported.fieldCount(); ++field)
+                exportedTitles << exported.fieldAt(field).name();
+            rows = exported.recordCount();
+            exported.first();
+            for (int field = 0; field < exported.fieldCount(); ++field)
+                firstRow << exported.fieldAt(field).asString();
+            exported.last();
+            for (int field = 0; field < exported.fieldCount(); ++field)
+                lastRow << exported.fieldAt(field).asString();
+            dialog.close();
+        });
+        window.BExportClick();
+        EXPECT_EQ(exportedTitles, titles);
+        EXPECT_FALSE(exportedTitles.contains(s("إعتماد ع.م")));
+        const bool totals = window.GbTotals->isVisible();
+        EXPECT_EQ(totals, entry != 5);
+        EXPECT_EQ(rows, grid.model()->rowCount() + (totals ? 1 : 0));
+        ASSERT_EQ(firstRow.size(), titles.size());
+        for (int column = 0; column < titles.size(); ++column)
+            if (shownFields.at(column) == s("MS_NUM") || shownFields.at(column) == s("MS_DESC"))
+                EXPECT_EQ(firstRow.at(column),
+                          grid.model()->index(0, grid.columnOfField(shownFields.at(column)))
+                              .data().toString());
+        if (!totals)
+            continue;
+        ASSERT_EQ(lastRow.size(), titles.size());
+        EXPECT_EQ(lastRow.at(shownFields.indexOf(s("MS_DESC"))), s("المجموع"));
+        const std::pair<const char *, QLineEdit *> sums[] = {
+            {"BDbBal", window.EdOpeningDebit}, {"BCrBal", window.EdOpeningCredit},
+            {"DbtTot", window.EdDebit},        {"CrdTot", window.EdCredit},
+            {"DbtBal", window.EdFinalDebit},   {"CrdBal", window.EdFinalCredit}};
+        for (const auto &[field, box] : sums) {
+            const qsizetype column = shownFields.indexOf(s(field));
+            if (column < 0)
+                continue;
+            SCOPED_TRACE(field);
+            EXPECT_DOUBLE_EQ(lastRow.at(column).toDouble(),
+                             Platform::typedNumber(box->text()));
+        }
+    }
+    window.close();
 }
 
 // The statements of a range of accounts printed at once go through the default printer; with

@@ -95,8 +95,8 @@ TEST_F(StatisticsWindowTest, SalesStatisticTurnsItsPieAndPrintsIt)
     EXPECT_EQ(window->totalBoxes[s("Cntr")]->text(), s("4"));
     EXPECT_TRUE(window->totalBoxes[s("PayAm")]->isVisibleTo(window));
     EXPECT_FALSE(window->totalBoxes[s("CashAm")]->isVisibleTo(window));
-    EXPECT_LE(window->minimumSizeHint().width(), 1280);
-    EXPECT_LE(window->minimumSizeHint().height(), 800);
+    EXPECT_LE(TestSupport::leastSize(*window).width(), 1280);
+    EXPECT_LE(TestSupport::leastSize(*window).height(), 800);
 
     Platform::ChartView *pie = window->pieChart();
     ASSERT_NE(pie, nullptr);
@@ -391,8 +391,8 @@ TEST_F(StatisticsWindowTest, SalesDistributionDistributesStoresAndPrints)
     window.setTag(1);
     window.findChild<QGroupBox *>(s("GroupBox7"))->show();
     QTest::qWait(20);
-    EXPECT_LE(window.minimumSizeHint().width(), 1280);
-    EXPECT_LE(window.minimumSizeHint().height(), 800);
+    EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
+    EXPECT_LE(TestSupport::leastSize(window).height(), 800);
     if (!shots.isEmpty())
         window.grab().save(QDir(shots).filePath(s("sales-distribution-gas.png")));
     window.CheckBox2->setChecked(true);
@@ -501,8 +501,8 @@ TEST_F(StatisticsWindowTest, EachTagShowsItsPageAndCharts)
     for (const auto &one : cases) {
         TStatisticsF *window = open(one.tag, one.type, one.caption);
         EXPECT_EQ(window->Pages->currentIndex(), one.page);
-        EXPECT_LE(window->minimumSizeHint().width(), 1280) << one.tag;
-        EXPECT_LE(window->minimumSizeHint().height(), 800) << one.tag;
+        EXPECT_LE(TestSupport::leastSize(*window).width(), 1280) << one.tag;
+        EXPECT_LE(TestSupport::leastSize(*window).height(), 800) << one.tag;
         if (one.tag == 5) {
             window->Edit3->setText(s("9"));
             window->itemLeft();

@@ -392,8 +392,8 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
         SCOPED_TRACE(layouts[page]);
         window.showPage(page);
         // Every page fits a 1280 x 800 screen, its lists showing their entries whole.
-        EXPECT_LE(window.minimumSizeHint().height(), 800);
-        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_LE(TestSupport::leastSize(window).height(), 800);
+        EXPECT_LE(TestSupport::leastSize(window).width(), 1280);
         EXPECT_EQ(TestSupport::listsCutShort(window).join(s(", ")).toStdString(), "");
         EXPECT_EQ(TestSupport::partsCutShortAtLeastSize(window).join(s(", ")).toStdString(), "");
         std::optional<Platform::Report> report = window.makeReport();

@@ -11,7 +11,9 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formwindow.h"
+#include "tests/support/columnswhole.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -129,6 +131,9 @@ TEST_F(JournalWindowTest, MenuReportFiltersSumsOpensSourcesAndPrints)
         EXPECT_EQ(report->prepare().pageCount(), 1);
     }
     TestSupport::screenshot(window, "tracdaly-menu.png");
+    // Every column, the date at the far end too, in sight without a sideways scroll.
+    TestSupport::expectWindowFits(window, window.DBGrid2);
+    TestSupport::expectColumnsWhole(window, {window.DBGrid2});
 }
 
 // The keyboard coming into the lines opens nothing; Enter on a line opens its source as a

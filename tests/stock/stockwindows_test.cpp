@@ -1298,6 +1298,77 @@ TEST_F(StockWindowsTest, TheCardTakesAnotherSubStoreFromTheKeyboard)
         << m_messages.shownTexts().join(s("|")).toStdString();
 }
 
+// Opening balances typed by keys into an item's sub-stores grid are kept: on the store's row the
+// opening quantity typed and Enter, on a new row (Down) the store's number, Enter, its opening,
+// Enter; F8 stores both rows with what was typed, the item's opening and balance their sum, and
+// the grid shows them after the save. Typed again on the saved card (F7), the new opening
+// replaces the old one.
+TEST_F(StockWindowsTest, OpeningBalancesTypedIntoTheSubStoresAreKept)
+{
+    dm->UseSubStores = true;
+    dm->CanRebalItems = true;
+    db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'مخزن الفرع')"));
+    db().execute(s("INSERT INTO INVMAST (INV_NUM, INV_NO, INV_BBAL, INV_LBAL) "
+                   "VALUES (602, 1, 0, 0)"));
+    dm->CardNum = 602;
+    TInMstform &card = showCard(2);
+    ASSERT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 602);
+    Platform::DataGrid *stores = card.WwDbGrid3;
+    const auto openings = [this] {
+        return value("SELECT group_concat(INV_NO || ':' || INV_BBAL || ':' || INV_LBAL, ' ') "
+                     "FROM (SELECT * FROM INVMAST WHERE INV_NUM = 602 ORDER BY INV_NO)")
+            .toString();
+    };
+    const auto typeOpenings = [&](const QString &first, const QString &second) {
+        press(Qt::Key_F7);
+        card.PageControl1->setCurrentWidget(card.TabStores);
+        stores->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(stores->hasFocus());
+        ASSERT_FALSE(stores->isColumnReadOnly(s("INV_BBAL")));
+        // The first store's row, its opening.
+        for (int row = stores->currentIndex().row(); row > 0; --row) {
+            TestSupport::queueKey(Qt::Key_Up);
+            TestSupport::settle();
+        }
+        ASSERT_EQ(stores->currentIndex().row(), 0);
+        stores->setCurrentField(s("INV_BBAL"));
+        TestSupport::queueKeys(first + s("\r"));
+        TestSupport::settle();
+        if (!second.isEmpty()) {
+            TestSupport::queueKey(Qt::Key_Down);
+            TestSupport::settle();
+            EXPECT_EQ(stores->currentFieldName(), s("INV_NO"));
+            TestSupport::queueKeys(s("2\r"));
+            TestSupport::settle();
+            for (int enters = 0; enters < 3 && stores->currentFieldName() != s("INV_BBAL");
+                 ++enters) {
+                TestSupport::queueKeys(s("\r"));
+                TestSupport::settle();
+            }
+            EXPECT_EQ(stores->currentFieldName(), s("INV_BBAL"));
+            TestSupport::queueKeys(second + s("\r"));
+            TestSupport::settle();
+        }
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s("|")).toStdString();
+    };
+    typeOpenings(s("12"), s("5.5"));
+    EXPECT_EQ(openings(), s("1:12.0:12.0 2:5.5:5.5"));
+    EXPECT_DOUBLE_EQ(value("SELECT M_BBAL FROM Finmast WHERE M_NUM = 602").toDouble(), 17.5);
+    EXPECT_DOUBLE_EQ(value("SELECT M_LBAL FROM Finmast WHERE M_NUM = 602").toDouble(), 17.5);
+    const int opening = stores->columnOfField(s("INV_BBAL"));
+    EXPECT_EQ(stores->model()->index(0, opening).data().toString().toDouble(), 12);
+    // The card shows the item's opening as its stores make it.
+    EXPECT_EQ(card.Dbedit7->text().toDouble(), 17.5);
+
+    typeOpenings(s("20"), QString());
+    EXPECT_EQ(openings(), s("1:20.0:20.0 2:5.5:5.5"));
+    EXPECT_DOUBLE_EQ(value("SELECT M_BBAL FROM Finmast WHERE M_NUM = 602").toDouble(), 25.5);
+}
+
 TEST_F(StockWindowsTest, TheMenuRowsOpenTheStockWindows)
 {
     const struct

@@ -49,6 +49,13 @@ inline constexpr int TitleBarAllowance = 40;
 // The rows a list, report or document grid shows at least.
 inline constexpr int LeastGridRows = 8;
 
+// The least size of `window` as shown: what its layout needs (its hint) or the least size its
+// layout or code gave it, whichever is more; the size the window manager lets it shrink to.
+inline QSize leastSize(const QWidget &window)
+{
+    return window.minimumSizeHint().expandedTo(window.minimumSize());
+}
+
 // Whether `widget` sits in a page the user reaches by scrolling or by choosing a tab (or in a
 // grid): such a control need not be in sight at once.
 inline bool isInScrolledOrTabbedPage(const QWidget *widget, const QWidget *window)
@@ -448,7 +455,7 @@ inline QStringList partsCutShort(QWidget &window)
 // looked at, and given its size back. A maximised window is looked at as it is.
 inline QStringList partsCutShortAtLeastSize(QWidget &window)
 {
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    const QSize least = leastSize(window);
     if (window.isMaximized() || window.isFullScreen() || !least.isValid() || least.isEmpty())
         return partsCutShort(window);
     const QSize shown = window.size();
@@ -470,7 +477,7 @@ inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
     ASSERT_TRUE(window.isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(screen.size(), QSize(ScreenWidth, ScreenHeight));
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    const QSize least = leastSize(window);
     const QString shown = QString::number(window.width()) + QLatin1Char('x')
         + QString::number(window.height());
     EXPECT_LE(least.width(), ScreenWidth) << "least " << least.width() << "x" << least.height();

@@ -1,10 +1,15 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenuBar>
+#include <QRect>
+#include <QStyle>
+#include <QTest>
 #include <QPushButton>
 
 #include <algorithm>
@@ -13,28 +18,50 @@
 
 namespace {
 
+// The room the menu bar is given above the button.
+constexpr int MenuBarRoom = 60;
+
 // Draws a menu bar and a button holding `caption`.
 QImage drawn(const QString &caption)
 {
     QWidget window;
     auto *bar = new QMenuBar(&window);
     bar->addMenu(caption);
+    // The bar as tall as its titles: a title it cannot hold goes behind its extension arrow.
+    bar->resize(300, bar->sizeHint().height());
     auto *button = new QPushButton(caption, &window);
-    button->move(0, 40);
-    window.resize(300, 90);
-    bar->resize(300, 30);
+    button->move(0, MenuBarRoom);
+    window.resize(300, MenuBarRoom + 50);
+    // Shown: a menu bar lays out and draws its titles only then.
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     return window.grab().toImage();
 }
 
-// An Arabic caption with a key letter ("ال&فواتير") looks exactly like the plain word: the key
-// is not underlined, so the word keeps its joined letters.
-TEST(ArabicLookTest, CaptionsWithKeysKeepArabicWordsJoined)
+// An Arabic caption with a key letter ("ال&فواتير") keeps its word joined, and the menu bar
+// underlines the key letter: its title is drawn as the plain word is, with a short line under
+// it added and nothing else changed, as wide as one letter at most; the button is drawn as the
+// plain word is.
+TEST(ArabicLookTest, MenuTitlesUnderlineTheirKeyLetterAndKeepTheirWordsJoined)
 {
-    for (const char *caption : {"ال&فواتير", "&المحاسبة", "ض&ريبة مضافة"}) {
+    for (const char *caption : {"ال&فواتير", "&المحاسبة", "ض&ريبة مضافة", "أد&وات"}) {
         SCOPED_TRACE(caption);
         QString plain = QString::fromUtf8(caption);
         plain.remove(QLatin1Char('&'));
-        EXPECT_EQ(drawn(QString::fromUtf8(caption)), drawn(plain));
+        const QImage withKey = drawn(QString::fromUtf8(caption));
+        const QImage without = drawn(plain);
+        ASSERT_EQ(withKey.size(), without.size());
+        QRect changed;
+        for (int y = 0; y < withKey.height(); ++y)
+            for (int x = 0; x < withKey.width(); ++x)
+                if (withKey.pixel(x, y) != without.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(changed.isEmpty()) << "the key letter is not underlined";
+        EXPECT_LT(changed.bottom(), MenuBarRoom) << "the button changed too";
+        EXPECT_LE(changed.height(), 2);
+        EXPECT_GE(changed.width(), 2);
+        const QFontMetrics metrics(QApplication::font());
+        EXPECT_LE(changed.width(), metrics.horizontalAdvance(QStringLiteral("ـمـ")));
     }
 }
 
