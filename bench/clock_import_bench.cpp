@@ -350,8 +350,10 @@ void BM_BareImport(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ClockImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
-BENCHMARK(BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+// One import an iteration (each starts from no days); repetitions as the runner asks
+// (--benchmark_repetitions).
+BENCHMARK(BM_ClockImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
