@@ -516,6 +516,9 @@ void checkEntry20(benchmark::State &state)
 void BM_PostEntry20(benchmark::State &state)
 {
     Company &c = company();
+    // Once untimed, as the bare side prepares its statements first.
+    c.newDocument();
+    c.postEntry20();
     Bench::Counted counted(state, "BM_PostEntry20");
     for (auto _ : state) {
         counted.pause();
