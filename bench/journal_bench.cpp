@@ -1798,8 +1798,9 @@ void BM_BareJournalYear(benchmark::State &state)
 // The rows of the year's journal through SQLite alone in the fastest form known: the entries
 // sorted alone (date, number, document, serial), then each entry's lines read by its serial from
 // the lines' index (debit lines first, each side in the order written), each with its account's
-// name, and the entry's header row after them. Every value of each row is read; with `digest`
-// every row is added to it, in the columns of JournalColumns.
+// name, and the entry's header row after them, the count of entries and the sums of the lines
+// added up on the way (totals()). Every value of each row is read; with `digest` every row is
+// added to it, in the columns of JournalColumns.
 struct BareJournalWalk
 {
     explicit BareJournalWalk(sqlite3 *db)
@@ -1824,14 +1825,20 @@ struct BareJournalWalk
     [[gnu::noinline]] qint64 run(Bench::AnswerDigest *digest = nullptr)
     {
         qint64 rows = 0;
+        entryCount = 0;
+        debit = credit = 0;
         while (sqlite3_step(entries) == SQLITE_ROW) {
             const sqlite3_int64 serial = sqlite3_column_int64(entries, 0);
             sqlite3_bind_int64(lines, 1, serial);
             while (sqlite3_step(lines) == SQLITE_ROW) {
                 ++rows;
                 Bench::readRow(lines);
+                const int side = sqlite3_column_int(lines, 0);
+                if (side == 1)
+                    debit += sqlite3_column_double(lines, 1);
+                else if (side == 2)
+                    credit += sqlite3_column_double(lines, 1);
                 if (digest) {
-                    const int side = sqlite3_column_int(lines, 0);
                     const QVariant amount = Platform::SqlValue::column(lines, 1);
                     for (const QVariant &value :
                          {side == 1 ? amount : QVariant(), side == 2 ? amount : QVariant(),
@@ -1844,6 +1851,7 @@ struct BareJournalWalk
             }
             sqlite3_reset(lines);
             ++rows;
+            ++entryCount;
             Bench::readRow(entries);
             if (digest) {
                 for (const int column : {-1, -1, 1, -1, 2, 3, 4, 5, 6, 0})
@@ -1856,8 +1864,14 @@ struct BareJournalWalk
         return rows;
     }
 
+    // The count of entries and the sums of their debit and credit lines, as the journal shows
+    // them under its rows, added up on the way.
+    Bench::Answer totals() const { return {{entryCount, cents(debit), cents(credit)}}; }
+
     sqlite3_stmt *entries = nullptr;
     sqlite3_stmt *lines = nullptr;
+    int entryCount = 0;
+    double debit = 0, credit = 0;
 };
 
 // Every row of the journal as it walks them, in the columns of JournalColumns, into a digest.
@@ -1907,9 +1921,17 @@ void BM_JournalYearWalk(benchmark::State &state)
     checkJournalRows(state, journal, result);
     sqlite3 *db = openBare();
     Bench::AnswerDigest bare;
-    BareJournalWalk(db).run(&bare);
+    Bench::Answer bareAnswer;
+    {
+        BareJournalWalk walk(db);
+        walk.run(&bare);
+        bareAnswer = bare.answer();
+        bareAnswer.push_back(walk.totals().front());
+    }
     sqlite3_close(db);
-    Bench::checkAnswer(state, journalDigest(journal), bare.answer());
+    Bench::Answer program = journalDigest(journal);
+    program.push_back({result.entries, result.debit, result.credit});
+    Bench::checkAnswer(state, program, bareAnswer);
 }
 
 // Every row of the year's journal through SQLite alone (BareJournalWalk), every value read.
