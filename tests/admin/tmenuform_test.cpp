@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/widgets/righttoleftmenu.h"
 #include "tests/support/companytest.h"
+#include "tests/support/everyday.h"
 #include "tests/support/keypaths.h"
 
 #include <QAction>
@@ -399,6 +400,15 @@ TEST_F(MenuFormTest, ShowingTheMenuShowsTheAlertsOnceWhenTheCompanyAsksForThem)
     QTest::qWait(300);
     EXPECT_EQ(seen, QStringList{s("التنبيهــات")});
     EXPECT_EQ(menu->statusBar()->findChildren<QLabel *>().size(), 4);
+}
+
+// The weekday and the clock show whole on every day of the week and with every digit.
+TEST_F(MenuFormTest, TheStatusBarShowsEveryDayWhole)
+{
+    showMenu();
+    EXPECT_EQ(TestSupport::statusBarCutOnSomeDay(*menu), QStringList());
+    EXPECT_EQ(menu->statusBar()->findChild<Platform::ClockPanels *>()->dayPanel()->text(),
+              Platform::ClockPanels::weekdayName(Platform::Clock::today()));
 }
 
 // A menu too tall for the screen is shown in columns that read from the right: its first item

@@ -19,6 +19,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/everyday.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/keypaths.h"
@@ -167,6 +168,13 @@ TEST_F(PersonnelWindows, MainMenuRights)
 
 // Each submenu, opened by the keys from its menu, opens to the left of it and reads from the
 // right, as in the rest of the program.
+// The personnel program's weekday and clock show whole on every day and with every digit.
+TEST_F(PersonnelWindows, TheStatusBarShowsEveryDayWhole)
+{
+    TWmain &main = showMain();
+    EXPECT_EQ(TestSupport::statusBarCutOnSomeDay(main), QStringList());
+}
+
 TEST_F(PersonnelWindows, SubmenusOpenToTheLeftOfTheirMenu)
 {
     TWmain &main = showMain();
