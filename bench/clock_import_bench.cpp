@@ -5,14 +5,14 @@
 //   ClockImport  the text file read into the user's scratch table and imported (every day
 //                through the attendance-day rule), as the window's two buttons do
 //   BareImport   the text file read a line at a time (fgets), its fields split at the commas
-//                and their digits read by hand, each line inserted into a scratch table of the
+//                and their digits read and written by hand, each line inserted into a scratch table of the
 //                same columns with one prepared statement, the punch-in and punch-out of each
 //                employee and day kept in an array, then the 50,000 finished days inserted with
 //                one prepared statement (times, hours and amounts worked out from the punches as
 //                the attendance rule works them out for this file), all in one transaction
 // The days are deleted, untimed, before each iteration, on the connection that writes them next.
 // The days each side stored (every column but the key) and the punches each side loaded (every
-// column) are compared.
+// column) are compared exactly, as stored.
 // Run: build/bench/clock_import_bench (DAFATIR_BENCH_EMPLOYEES changes the 500,
 // DAFATIR_BENCH_DAYS the 100).
 
@@ -27,6 +27,7 @@
 #include "bench/support/generatedcompany.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
+#include "platform/rounding.h"
 
 #include <QDate>
 #include <QFile>
@@ -226,17 +227,22 @@ void BM_BareImport(benchmark::State &state)
                        "WD_RATBDY, WD_RATBDY2, WD_BASAM, WD_BASAM2, WD_OTAM, WD_OTAM2, WD_ABSAM, "
                        "WD_ABSAM2, WD_Badlat, WD_Badlat2, WD_TOTAM, WD_TOTAM2, WD_USER, "
                        "WD_AllDayOvTm, WD_WRKPL) VALUES (?1, ?2, ?3, ?4, '00:00:00', ?5, '08:00:00', ?6, "
-                       "?7, 1.5, 1, 80, 80, 80, 80, ?8, ?8, ?9, ?9, 0, 0, ?10, ?10, 1, 0, 0)",
+                       "?7, 1.5, 1, 80, 80, 80, 80, ?8, ?11, ?9, ?12, 0, 0, ?10, ?13, 1, 0, 0)",
                        -1, &statement, nullptr);
+    // Two digits of `value` written at `at`.
+    auto digits = [](char *at, int value) {
+        at[0] = char('0' + value / 10 % 10);
+        at[1] = char('0' + value % 10);
+    };
     // A time of day in its stored form, written by hand.
     struct Text
     {
         char text[12];
     };
-    auto time = [](int minutes) {
-        Text time{};
-        std::snprintf(time.text, sizeof time.text, "%02d:%02d:00", minutes / 60 % 100,
-                      minutes % 60);
+    auto time = [&digits](int minutes) {
+        Text time{{'0', '0', ':', '0', '0', ':', '0', '0'}};
+        digits(time.text, minutes / 60 % 100);
+        digits(time.text + 3, minutes % 60);
         return time;
     };
     const QByteArray file = QFile::encodeName(c.punches);
@@ -285,9 +291,13 @@ void BM_BareImport(benchmark::State &state)
             const int hour = number(text, ':');
             const int minute = number(text, '\0');
             const int code = field[7][0] - '0';
-            char moment[64];
-            std::snprintf(moment, sizeof moment, "%04d-%02d-%02d %02d:%02d:00", year, month, day,
-                          hour, minute);
+            char moment[20] = "0000-00-00 00:00:00";
+            digits(moment, year / 100);
+            digits(moment + 2, year % 100);
+            digits(moment + 5, month);
+            digits(moment + 8, day);
+            digits(moment + 11, hour);
+            digits(moment + 14, minute);
             // Numbered as the program numbers lines: the header is line 1.
             sqlite3_bind_int(load, 1, lineNumber + 1);
             sqlite3_bind_text(load, 2, field[2], -1, SQLITE_STATIC);
@@ -325,9 +335,17 @@ void BM_BareImport(benchmark::State &state)
                                   SQLITE_STATIC);
                 for (int i = 0; i < 5; ++i)
                     sqlite3_bind_text(statement, i + 3, texts[i].text, 8, SQLITE_TRANSIENT);
+                // The amounts in the second currency (at 1) and the day's totals on the cent,
+                // as the books round them (Platform::roundTo).
+                const double overtime2 = Platform::roundTo(overtimeAmount, 2);
+                const double absence2 = Platform::roundTo(absenceAmount, 2);
                 sqlite3_bind_double(statement, 8, overtimeAmount);
                 sqlite3_bind_double(statement, 9, absenceAmount);
-                sqlite3_bind_double(statement, 10, 80 + overtimeAmount - absenceAmount);
+                sqlite3_bind_double(statement, 10,
+                                    Platform::roundTo(80 + overtimeAmount - absenceAmount, 2));
+                sqlite3_bind_double(statement, 11, overtime2);
+                sqlite3_bind_double(statement, 12, absence2);
+                sqlite3_bind_double(statement, 13, Platform::roundTo(80 + overtime2 - absence2, 2));
                 sqlite3_step(statement);
                 sqlite3_reset(statement);
                 ++written;
@@ -345,13 +363,15 @@ void BM_BareImport(benchmark::State &state)
     const Bench::Answer barePunches = loadedPunches(db, s("bare_punches"));
     bare.insert(bare.end(), barePunches.begin(), barePunches.end());
     sqlite3_close(db);
-    Bench::checkAnswer(state, program, bare);
+    Bench::checkAnswer(state, program, bare, Bench::Exact);
 }
 
 } // namespace
 
-BENCHMARK(BM_ClockImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
-BENCHMARK(BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+// One import an iteration (each starts from no days); repetitions as the runner asks
+// (--benchmark_repetitions).
+BENCHMARK(BM_ClockImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -3,15 +3,18 @@
 // account holding 100,000 of them, beside the same work done with SQLite directly in the same
 // run:
 //   PostEntry20       a new document's 20-line entry: header, lines, 20 accounts re-balanced,
-//                     one transaction (BareEntry20: the same entry through SQLite alone, each
-//                     account's stored figures moved by its lines; the answer, every stored
-//                     figure of the accounts and of their groups with the entry, is checked on
-//                     one more entry posted by both); DAFATIR_BENCH_BIG_LINES=1000000 gives the
+//                     one transaction (BareEntry20: the same entry through SQLite alone, for a
+//                     document it wrote itself, untimed, on its own connection, each account's
+//                     stored figures moved by its lines; the answer, every stored figure of the
+//                     accounts and of their groups with the entry, is checked exactly on one
+//                     more entry posted by both); DAFATIR_BENCH_BIG_LINES=1000000 gives the
 //                     big account that many lines
 //   RepostEntry20     the same document posted again (old lines removed, accounts re-balanced)
 //   RecalcBigAccount  RecalcAccountBalance of the account with 100,000 lines, unchanged and
 //                     changed (BareAggregate: its sums through SQLite alone; BareAggregateJoin:
-//                     the sums joined to AcDaly for the cancel mark, as without the mark on lines)
+//                     the sums joined to AcDaly for the cancel mark, as without the mark on lines);
+//                     the account's stored sums, balance and last date checked against
+//                     BareAggregate's
 //   AccountsList      the accounts list (QAcMastL) opened and walked, every account's balances
 //   AccountsListWindow the accounts list as its window runs it (Accounting::AccountsList: the
 //                     list under its filters, walked, and the four totals of stored balances);
@@ -40,12 +43,14 @@
 //                     them, their sums) moved from another account to the one with 100,000
 //                     lines, the first screen of both grids read (BareCardFirstScreen: the sums
 //                     in one grouped statement and each side's first screen, lines sorted from
-//                     the covering index and their entries joined, through SQLite alone)
+//                     the covering index and their entries joined, through SQLite alone); both
+//                     screens and sums checked
 //   FinalAccountsAllPages the stock count, trading, profit and loss, balance sheet, depreciation
 //                     and accumulated depreciation of the fiscal year (Reports::FinalAccounts,
 //                     after giving the company sections, fixed accounts, assets and 400,000
 //                     stock lines) beside BareFinalAccountsQueries, the grouped query over
-//                     AcTran_Balance and the one over the document lines, through SQLite alone
+//                     AcTran_Balance and the one over the document lines, through SQLite alone;
+//                     every item of the stock count checked against the lines' grouped query
 //   VatMonth          a month's VAT return computed (stamps, grouped sums, stored rows) and the
 //                     first screens of a sales and a purchase page's lists (BareVatMonth: the
 //                     same statements through SQLite alone; the stored figures, the lists' first
@@ -58,21 +63,29 @@
 //                     against the bare rows statement (lines and headers selected apart, each
 //                     sorted within its date, merged), and the rows' own count and sums against
 //                     the report's
-//   JournalYearWalk   the year's journal walked from its first row to its last (built untimed)
-//                     beside BareJournalYearWalk, the bare rows statement stepped through; the
-//                     peak memory of each (peakMiB, peakAnonMiB) and every row checked
+//   JournalYearWalk   the year's journal opened (built) and walked from its first row to its
+//                     last, as a user opening it and going to its end waits for both, beside
+//                     BareJournalYearWalk, the fastest bare form known: the entries sorted
+//                     alone, then each entry's lines read by its serial from the lines' index;
+//                     every row checked against the bare rows statement and, by a digest of
+//                     every row, against the bare side's rows; the peak memory of each
+//                     (peakMiB, peakAnonMiB, peakHeapMiB) in a run of its own, untimed
 //   JournalPdf        the journal of 3 and 12 months printed with its layout to PDF, with its
-//                     pages and peak memory; the printed rows, entries, amounts and totals
+//                     pages and peak memory (a print of its own, untimed); the printed rows, entries, amounts and totals
 //                     checked against the bare rows statement's (BareJournalYearWalk: its time)
 // The documents are of the VAT return's types (mostly sales and purchase bills) with VAT
 // amounts, a quarter of the purchase-side ones declared in the month of their date.
 //   RenumberEntries   the maintenance tool numbering every entry again by date (Admin::
 //                     RenumberEntries, its closing re-balance of the accounts included) beside
-//                     BareRenumberEntries: the list read, one UPDATE per entry and the accounts'
-//                     grouped figures, through SQLite alone
+//                     BareRenumberEntries: the list read, one UPDATE per entry and the accounts
+//                     whose last movement's entry number changed given the new one, through
+//                     SQLite alone; every entry's number and every account's last movement
+//                     compared exactly
 //   ChangeBigAccount  the maintenance tool giving the account with 100,000 lines a new number
 //                     (Admin::ChangeAccountNumber) beside BareChangeBigAccount: its UPDATE
-//                     statements through SQLite alone; MaintenanceBackup: the checked online
+//                     statements through SQLite alone (the account's row and every line,
+//                     document and chart row naming either number compared exactly, by a
+//                     digest); MaintenanceBackup: the checked online
 //                     copy of the company file every maintenance run takes first
 // Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
 
@@ -91,10 +104,10 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/clock.h"
-#include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/paths.h"
+#include "platform/rounding.h"
 #include "platform/sqlvalue.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
@@ -311,11 +324,11 @@ Bench::Answer postedAnswer(sqlite3 *db, const std::vector<double> &accounts, qin
 
 // The 20-line entry through SQLite alone, in the fastest form found for the program's answer on
 // a chart in step with its lines: the header with the document's values, the 20 lines, each
-// account's stored figures moved by its lines in one UPDATE (debit and credit totals, final
-// balance, last movement's date and entry number, the user and the days since the last
-// movement; the last sales bill where the document's account is among them), and the
-// document's link to the entry; one immediate transaction, on a connection with the program's
-// settings (cache and mapped file, WAL, full synchronous writes).
+// account's stored figures moved by its lines in one UPDATE (debit and credit totals on the unit
+// of the currency as the books round them, final balance, last movement's date and entry
+// number, the user and the days since the last movement; the last sales bill where the
+// document's account is among them), and the document's link to the entry; one immediate
+// transaction, on a connection opened as the program opens the company file.
 struct BareEntry
 {
     // A new sales bill as newDocument leaves it, and the 20 lines' accounts and amounts.
@@ -329,11 +342,18 @@ struct BareEntry
 
     BareEntry()
     {
-        const QString path = company().dm1f->ADOAccnt.path();
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, (Platform::cacheSettings(path)
-                          + s(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"))
-                             .toUtf8().constData(), nullptr, nullptr, nullptr);
+        // Opened as the program opens the company file (NOMUTEX, the busy timeout, the cache
+        // and mapped file, WAL, full synchronous writes, scratch in memory).
+        db = Bench::openBare(company().dm1f->ADOAccnt.path());
+        // A stored sum is on the unit of its currency as the books round amounts
+        // (Platform::roundTo), so that each side stores the same figure to the last bit.
+        sqlite3_create_function_v2(
+            db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+            [](sqlite3_context *context, int, sqlite3_value **values) {
+                sqlite3_result_double(context, Platform::roundTo(sqlite3_value_double(values[0]),
+                                                                 sqlite3_value_int(values[1])));
+            },
+            nullptr, nullptr, nullptr);
         prepare(begin, "BEGIN IMMEDIATE");
         prepare(commit, "COMMIT");
         prepare(header, "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_BlSerNo, "
@@ -345,8 +365,9 @@ struct BareEntry
         // ?1 account, ?2 debit, ?3 credit, ?4 the entry's date, ?5 its number, ?6 today, ?7 and
         // ?8 the date and number of the document when it is the account's.
         prepare(account,
-                "UPDATE Facmast SET MS_DBBAL = MS_DBBAL + ?2, MS_CRBAL = MS_CRBAL + ?3, "
-                "MS_LBAL = ifnull(MS_BBAL, 0) + MS_DBBAL + ?2 - MS_CRBAL - ?3, "
+                "UPDATE Facmast SET MS_DBBAL = RoundTo(MS_DBBAL + ?2, 2), "
+                "MS_CRBAL = RoundTo(MS_CRBAL + ?3, 2), MS_LBAL = ifnull(MS_BBAL, 0) "
+                "+ RoundTo(MS_DBBAL + ?2, 2) - RoundTo(MS_CRBAL + ?3, 2), "
                 "MS_LRCRD = CASE WHEN MS_LDATE IS NULL OR ?4 > MS_LDATE THEN ?5 "
                 "WHEN ?4 = MS_LDATE THEN max(MS_LRCRD, ?5) ELSE MS_LRCRD END, "
                 "MS_LDATE = max(ifnull(MS_LDATE, ?4), ?4), MS_USER = '1', "
@@ -357,13 +378,15 @@ struct BareEntry
                 "OR (?7 = MS_LDSALE AND ?8 > MS_LRSALE)) THEN ?7 ELSE MS_LDSALE END "
                 "WHERE MS_NUM = ?1");
         prepare(link, "UPDATE Fbills SET Bl_rcrd = ?1 WHERE Bl_SerNo = ?2");
+        prepare(document, "INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_cur, Bl_Time) "
+                          "VALUES (1, ?1, '2026-06-01', ?2, 1, ?3) RETURNING Bl_SerNo");
         Platform::Statement name(company().dm->connection(),
                                  s("SELECT Desc FROM Counters WHERE Counter_No = 1"));
         typeName = name.next() ? name.value(0).toString().toUtf8() : QByteArray();
     }
     ~BareEntry()
     {
-        for (sqlite3_stmt *statement : {begin, commit, header, line, account, link})
+        for (sqlite3_stmt *statement : {begin, commit, header, line, account, link, document})
             sqlite3_finalize(statement);
         sqlite3_close(db);
     }
@@ -377,6 +400,25 @@ struct BareEntry
     {
         sqlite3_step(statement);
         sqlite3_reset(statement);
+    }
+
+    // A new sales bill for the next entry, written on this connection as newDocument writes one
+    // through the program's (its own numbers, from 2,000,001).
+    Document newDocument()
+    {
+        static double number = 2000000;
+        static const QByteArray time = Platform::Clock::now().toString(s("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        Document written;
+        written.number = ++number;
+        written.account = BigAccount + 1;
+        written.time = QString::fromUtf8(time);
+        sqlite3_bind_double(document, 1, written.number);
+        sqlite3_bind_double(document, 2, written.account);
+        sqlite3_bind_text(document, 3, time.constData(), int(time.size()), SQLITE_STATIC);
+        sqlite3_step(document);
+        written.serial = sqlite3_column_int64(document, 0);
+        run(document);
+        return written;
     }
 
     // Posts the entry of `document`: `accounts[0]` debited 1,900, the others credited 100 each.
@@ -436,7 +478,7 @@ struct BareEntry
 
     sqlite3 *db = nullptr;
     sqlite3_stmt *begin = nullptr, *commit = nullptr, *header = nullptr, *line = nullptr;
-    sqlite3_stmt *account = nullptr, *link = nullptr;
+    sqlite3_stmt *account = nullptr, *link = nullptr, *document = nullptr;
     QByteArray typeName;
 };
 
@@ -467,18 +509,26 @@ void checkEntry20(benchmark::State &state)
     }
     c.postEntry20(accounts);
     BareEntry reader;
-    Bench::checkAnswer(state, postedAnswer(reader.db, accounts, c.dm->OpenKaedSerNo), bare);
+    Bench::checkAnswer(state, postedAnswer(reader.db, accounts, c.dm->OpenKaedSerNo), bare,
+                       Bench::Exact);
 }
 
 void BM_PostEntry20(benchmark::State &state)
 {
     Company &c = company();
+    // Once untimed, as the bare side prepares its statements first.
+    c.newDocument();
+    c.postEntry20();
+    Bench::Counted counted(state, "BM_PostEntry20");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
         c.newDocument();
         state.ResumeTiming();
+        counted.resume();
         c.postEntry20();
     }
+    counted.done();
     checkEntry20(state);
 }
 
@@ -491,23 +541,40 @@ void BM_RepostEntry20(benchmark::State &state)
         c.postEntry20();
 }
 
+// The bare side writes its own document, untimed, on its own connection: a document written
+// through another connection would empty this one's page cache before every timed entry.
 void BM_BareEntry20(benchmark::State &state)
 {
     Company &c = company();
     BareEntry entry;
     std::vector<double> accounts(20);
+    Bench::Counted counted(state, "BM_BareEntry20");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
-        const BareEntry::Document document = nextDocument(c);
+        const BareEntry::Document document = entry.newDocument();
         accounts[0] = BigAccount;
         for (size_t i = 1; i < accounts.size(); ++i)
             accounts[i] = c.randomAccount();
         state.ResumeTiming();
+        counted.resume();
         entry.post(document, accounts);
         BareEntry::run(entry.commit);
     }
+    counted.done();
     checkEntry20(state);
 }
+
+sqlite3 *openBare();
+
+// The sums of an account's lines not cancelled and their latest date, from the lines' balance
+// index alone: debit and credit in local currency (D, C) and in the account's (D2, C2).
+const char *const BareAggregateSql =
+    "SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS D, "
+    "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END) AS D2, "
+    "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS C, "
+    "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END) AS C2, max(Tr_Date) AS Last "
+    "FROM AcTran WHERE Tr_Num = :n AND Tr_Deleted = 0";
 
 void BM_RecalcBigAccount(benchmark::State &state)
 {
@@ -529,6 +596,21 @@ void BM_RecalcBigAccount(benchmark::State &state)
     }
     state.counters["lines"] = double(db.scalar(s("SELECT count(*) FROM AcTran WHERE Tr_Num = :n"),
                                                {{s("n"), BigAccount}}).toLongLong());
+    // The answer: the account's stored sums, final balance and last movement's date beside the
+    // bare aggregate's (BareAggregate), the opening added for the balance.
+    sqlite3 *bare = openBare();
+    const Platform::Params account{{s("n"), BigAccount}};
+    const Bench::Answer program = Bench::bareAnswer(
+        bare, "SELECT MS_DBBAL, MS_DBBAL2, MS_CRBAL, MS_CRBAL2, MS_LBAL, MS_LDATE FROM Facmast "
+              "WHERE MS_NUM = :n", account);
+    const Bench::Answer sums = Bench::bareAnswer(
+        bare, QByteArray("SELECT a.*, (SELECT ifnull(MS_BBAL, 0) FROM Facmast WHERE MS_NUM = :n) "
+                         "+ a.D - a.C FROM (") + BareAggregateSql + ") a", account);
+    sqlite3_close(bare);
+    Bench::Answer expected;
+    for (const QVariantList &row : sums)
+        expected.push_back({row[0], row[1], row[2], row[3], row[5], row[4]});
+    Bench::checkAnswer(state, program, expected);
 }
 
 void bareAggregate(benchmark::State &state, const char *sql)
@@ -548,11 +630,7 @@ void bareAggregate(benchmark::State &state, const char *sql)
 
 void BM_BareAggregate(benchmark::State &state)
 {
-    bareAggregate(state, "SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
-                         "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END), "
-                         "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
-                         "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END), max(Tr_Date) "
-                         "FROM AcTran WHERE Tr_Num = ?1 AND Tr_Deleted = 0");
+    bareAggregate(state, BareAggregateSql);
 }
 
 void BM_BareAggregateJoin(benchmark::State &state)
@@ -865,6 +943,63 @@ constexpr int CardScreenRows = 30;
 const char *const CardColumns[] = {"Tr_Amnt1", "Dl_Date", "Dl_note1", "Dl_Bill", "Dl_rcrd",
                                    "Tr_Amnt2", "Dl_BlSerNo"};
 
+// The card's first screens through SQLite alone: the sums of both sides in one grouped
+// statement, then each side's first screen, its lines sorted from the covering index and their
+// entries joined. run() reads every value; with `answer` it gives the sums of each side, then
+// each side's screen in the columns of CardColumns.
+struct BareCardRun
+{
+    explicit BareCardRun(sqlite3 *db)
+    {
+        sqlite3_prepare_v2(db, "SELECT Tr_type, sum(Tr_Amnt1), sum(Tr_Amnt2), count(*) FROM AcTran "
+                               "WHERE Tr_Num = ?1 GROUP BY Tr_type", -1, &sums, nullptr);
+        sqlite3_prepare_v2(db, "SELECT t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Date, d.Dl_Bill, d.Dl_rcrd, "
+                               "d.Dl_BType, d.Dl_note1, t.Tr_DlSerNo, d.Dl_BlSerNo FROM (SELECT "
+                               "Tr_Amnt1, Tr_Amnt2, Tr_Date, Tr_DlSerNo, Tr_SerNo FROM AcTran "
+                               "WHERE Tr_type = ?2 AND Tr_Num = ?1 ORDER BY Tr_Date, Tr_SerNo "
+                               "LIMIT ?3) t LEFT JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+                               "ORDER BY t.Tr_Date, t.Tr_SerNo", -1, &screen, nullptr);
+    }
+    ~BareCardRun()
+    {
+        sqlite3_finalize(sums);
+        sqlite3_finalize(screen);
+    }
+
+    int run(Bench::Answer *answer = nullptr)
+    {
+        int cells = 0;
+        sqlite3_bind_double(sums, 1, BigAccount);
+        while (sqlite3_step(sums) == SQLITE_ROW) {
+            cells += sqlite3_column_int(sums, 3);
+            if (answer)
+                answer->push_back({Platform::SqlValue::column(sums, 1),
+                                   Platform::SqlValue::column(sums, 2),
+                                   Platform::SqlValue::column(sums, 3)});
+        }
+        sqlite3_reset(sums);
+        for (int side = 1; side <= 2; ++side) {
+            sqlite3_bind_double(screen, 1, BigAccount);
+            sqlite3_bind_int(screen, 2, side);
+            sqlite3_bind_int(screen, 3, CardScreenRows);
+            while (sqlite3_step(screen) == SQLITE_ROW) {
+                cells += Bench::readRow(screen);
+                if (answer) {
+                    QVariantList row;
+                    for (const int column : {0, 2, 6, 3, 4, 1, 8})
+                        row.append(Platform::SqlValue::column(screen, column));
+                    answer->push_back(row);
+                }
+            }
+            sqlite3_reset(screen);
+        }
+        return cells;
+    }
+
+    sqlite3_stmt *sums = nullptr;
+    sqlite3_stmt *screen = nullptr;
+};
+
 void BM_CardMove(benchmark::State &state)
 {
     Company &c = company();
@@ -898,40 +1033,41 @@ void BM_CardMove(benchmark::State &state)
     }
     benchmark::DoNotOptimize(cells);
     state.counters["lines"] = debit.recordCount() + credit.recordCount();
+    // The answer: each side's sums and count, then each side's first screen, beside the bare
+    // statements' (BareCardFirstScreen).
+    Bench::Answer program;
+    for (Platform::Dataset *sums : {&debitSums, &creditSums})
+        program.push_back({sums->field(s("Amnt1")).value(), sums->field(s("Amnt2")).value(),
+                           sums->field(s("Cntr")).value()});
+    for (Platform::Dataset *lines : {&debit, &credit}) {
+        const int rows = std::min(lines->recordCount(), CardScreenRows);
+        for (int row = 0; row < rows; ++row) {
+            QVariantList values;
+            for (const char *column : CardColumns)
+                values.append(lines->valueAt(row, lines->field(s(column)).index()));
+            program.push_back(values);
+        }
+    }
+    sqlite3 *bareDb = openBare();
+    Bench::Answer bare;
+    {
+        BareCardRun run(bareDb);
+        run.run(&bare);
+    }
+    sqlite3_close(bareDb);
+    Bench::checkAnswer(state, program, bare);
 }
 
 void BM_BareCardFirstScreen(benchmark::State &state)
 {
     sqlite3 *db = openBare();
-    sqlite3_stmt *sums = nullptr;
-    sqlite3_stmt *screen = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Tr_type, sum(Tr_Amnt1), sum(Tr_Amnt2), count(*) FROM AcTran "
-                           "WHERE Tr_Num = ?1 GROUP BY Tr_type", -1, &sums, nullptr);
-    sqlite3_prepare_v2(db, "SELECT t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Date, d.Dl_Bill, d.Dl_rcrd, "
-                           "d.Dl_BType, d.Dl_note1, t.Tr_DlSerNo, d.Dl_BlSerNo FROM (SELECT "
-                           "Tr_Amnt1, Tr_Amnt2, Tr_Date, Tr_DlSerNo, Tr_SerNo FROM AcTran "
-                           "WHERE Tr_type = ?2 AND Tr_Num = ?1 ORDER BY Tr_Date, Tr_SerNo "
-                           "LIMIT ?3) t LEFT JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
-                           "ORDER BY t.Tr_Date, t.Tr_SerNo", -1, &screen, nullptr);
     int cells = 0;
-    for (auto _ : state) {
-        sqlite3_bind_double(sums, 1, BigAccount);
-        while (sqlite3_step(sums) == SQLITE_ROW)
-            cells += sqlite3_column_int(sums, 3);
-        sqlite3_reset(sums);
-        for (int side = 1; side <= 2; ++side) {
-            sqlite3_bind_double(screen, 1, BigAccount);
-            sqlite3_bind_int(screen, 2, side);
-            sqlite3_bind_int(screen, 3, CardScreenRows);
-            while (sqlite3_step(screen) == SQLITE_ROW)
-                for (int column = 0; column < 9; ++column)
-                    cells += sqlite3_column_type(screen, column) != SQLITE_NULL ? 1 : 0;
-            sqlite3_reset(screen);
-        }
+    {
+        BareCardRun run(db);
+        for (auto _ : state)
+            cells += run.run();
     }
     benchmark::DoNotOptimize(cells);
-    sqlite3_finalize(sums);
-    sqlite3_finalize(screen);
     sqlite3_close(db);
 }
 
@@ -1507,8 +1643,8 @@ void checkJournalRows(benchmark::State &state, Reports::JournalReport &journal,
     state.counters["rows_checked"] = double(compared);
 }
 
-// The memory of the process while a part of a benchmark runs, each figure less what it held
-// when the part started, in MiB: the peak of its resident memory (its high-water mark VmHWM,
+// The memory of the process while a part of a benchmark runs (a run of its own, after the timed
+// ones), each figure less what it held when the part started, in MiB: the peak of its resident memory (its high-water mark VmHWM,
 // reset at the start), the peak of its anonymous part (RssAnon, the program's own memory
 // without the pages of the company file it maps) and the peak of the heap in use (what is
 // allocated and not freed, whether or not the process had it before), both sampled every two
@@ -1544,18 +1680,14 @@ public:
             - m_startAnonymous;
         peakHeapMiB = std::max(m_peakHeap.load(), heapMegabytes()) - m_startHeap;
     }
-    // Runs `part` as the timed part of an iteration of `state`, its memory watched (the watch
-    // itself untimed).
+    // Runs `part` once more, untimed, its memory watched: the sampler takes malloc's lock every
+    // two milliseconds, so it never runs inside a timed part.
     template <class Part>
-    void watch(benchmark::State &state, Part &&part)
+    void watch(Part &&part)
     {
-        state.PauseTiming();
         start();
-        state.ResumeTiming();
         part();
-        state.PauseTiming();
         stop();
-        state.ResumeTiming();
     }
     void report(benchmark::State &state) const
     {
@@ -1591,7 +1723,7 @@ private:
 };
 
 // The timed parts of the walks and the print, each a function of its own: under callgrind,
-// --toggle-collect='*walkJournal*' (stepRows, printJournal) counts that part alone.
+// --toggle-collect='*walkJournal*' (BareJournalWalk::run, printJournal) counts that part alone.
 
 // Walks the journal's rows from the first to the last, every shown column read; returns the rows.
 [[gnu::noinline]] qint64 walkJournal(Reports::JournalReport &journal)
@@ -1605,19 +1737,6 @@ private:
         for (Platform::Field *field : fields)
             benchmark::DoNotOptimize(field->value());
     return walked;
-}
-
-// Steps `statement` through, every value read; returns the rows.
-[[gnu::noinline]] qint64 stepRows(sqlite3_stmt *statement)
-{
-    qint64 rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        ++rows;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
-    }
-    sqlite3_reset(statement);
-    return rows;
 }
 
 // Lays `report` out and writes it to the PDF file `path`.
@@ -1676,50 +1795,168 @@ void BM_BareJournalYear(benchmark::State &state)
     bareRows(state, bareJournalAnswerSql());
 }
 
-// The year's journal built (untimed, as a user opens it) and walked from its first row to its
-// last, every shown column read, as a print or an export reads it.
+// The rows of the year's journal through SQLite alone in the fastest form known: the entries
+// sorted alone (date, number, document, serial), then each entry's lines read by its serial from
+// the lines' index (debit lines first, each side in the order written), each with its account's
+// name, and the entry's header row after them, the count of entries and the sums of the lines
+// added up on the way (totals()). Every value of each row is read; with `digest` every row is
+// added to it, in the columns of JournalColumns.
+struct BareJournalWalk
+{
+    explicit BareJournalWalk(sqlite3 *db)
+    {
+        sqlite3_prepare_v2(db, "SELECT Dl_SerNo, Dl_note1, Dl_rcrd, Dl_Bill, Dl_Date, Dl_BType, "
+                               "Dl_BlSerNo FROM AcDaly WHERE Dl_SerNo > 0 AND Deleted = 0 "
+                               "AND Dl_Date >= '2026-01-01' AND Dl_Date < '2027-01-01' "
+                               "ORDER BY Dl_Date, Dl_rcrd, Dl_Bill, Dl_SerNo",
+                           -1, &entries, nullptr);
+        sqlite3_prepare_v2(db, "SELECT t.Tr_type, t.Tr_Amnt1, coalesce(f.MS_DESC, "
+                               "CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)), t.Tr_Note FROM AcTran t "
+                               "LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num "
+                               "WHERE t.Tr_DlSerNo = ?1 ORDER BY t.Tr_type, t.Tr_SerNo",
+                           -1, &lines, nullptr);
+    }
+    ~BareJournalWalk()
+    {
+        sqlite3_finalize(entries);
+        sqlite3_finalize(lines);
+    }
+
+    [[gnu::noinline]] qint64 run(Bench::AnswerDigest *digest = nullptr)
+    {
+        qint64 rows = 0;
+        entryCount = 0;
+        debit = credit = 0;
+        while (sqlite3_step(entries) == SQLITE_ROW) {
+            const sqlite3_int64 serial = sqlite3_column_int64(entries, 0);
+            sqlite3_bind_int64(lines, 1, serial);
+            while (sqlite3_step(lines) == SQLITE_ROW) {
+                ++rows;
+                Bench::readRow(lines);
+                const int side = sqlite3_column_int(lines, 0);
+                if (side == 1)
+                    debit += sqlite3_column_double(lines, 1);
+                else if (side == 2)
+                    credit += sqlite3_column_double(lines, 1);
+                if (digest) {
+                    const QVariant amount = Platform::SqlValue::column(lines, 1);
+                    for (const QVariant &value :
+                         {side == 1 ? amount : QVariant(), side == 2 ? amount : QVariant(),
+                          Platform::SqlValue::column(lines, 2),
+                          Platform::SqlValue::column(lines, 3), QVariant(), QVariant(), QVariant(),
+                          QVariant(250), QVariant(), QVariant(serial)})
+                        digest->add(value);
+                    digest->endRow();
+                }
+            }
+            sqlite3_reset(lines);
+            ++rows;
+            ++entryCount;
+            Bench::readRow(entries);
+            if (digest) {
+                for (const int column : {-1, -1, 1, -1, 2, 3, 4, 5, 6, 0})
+                    digest->add(column < 0 ? QVariant()
+                                           : Platform::SqlValue::column(entries, column));
+                digest->endRow();
+            }
+        }
+        sqlite3_reset(entries);
+        return rows;
+    }
+
+    // The count of entries and the sums of their debit and credit lines, as the journal shows
+    // them under its rows, added up on the way.
+    Bench::Answer totals() const { return {{entryCount, cents(debit), cents(credit)}}; }
+
+    sqlite3_stmt *entries = nullptr;
+    sqlite3_stmt *lines = nullptr;
+    int entryCount = 0;
+    double debit = 0, credit = 0;
+};
+
+// Every row of the journal as it walks them, in the columns of JournalColumns, into a digest.
+Bench::Answer journalDigest(Reports::JournalReport &journal)
+{
+    Platform::Dataset &rows = journal.rows();
+    std::vector<Platform::Field *> fields;
+    for (const auto &column : JournalColumns)
+        fields.push_back(&rows.field(s(column.field)));
+    Bench::AnswerDigest digest;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        for (Platform::Field *field : fields)
+            digest.add(field->value());
+        digest.endRow();
+    }
+    return digest.answer();
+}
+
+// The year's journal opened (built) and walked from its first row to its last, every shown
+// column read, as a user opening it and going to its end waits for it (a print or an export
+// reads it so too). Memory (peakMiB, peakAnonMiB, peakHeapMiB) in a run of its own, untimed;
+// every row checked against the bare rows statement and, by a digest of every row, against the
+// bare side's own rows.
 void BM_JournalYearWalk(benchmark::State &state)
 {
     Reports::JournalReport journal(*company().dm);
     const Reports::JournalReport::Filter filter = journalPeriod();
     Reports::JournalReport::Result result;
-    MemoryWatch memory;
     qint64 walked = 0;
-    // Once untimed, as the bare statement is stepped once first.
+    // Once untimed, as the bare side runs once first.
     result = journal.build(filter);
     walkJournal(journal);
+    Bench::Counted counted(state, "BM_JournalYearWalk");
     for (auto _ : state) {
-        state.PauseTiming();
         result = journal.build(filter);
-        state.ResumeTiming();
-        memory.watch(state, [&] { walked = walkJournal(journal); });
+        walked = walkJournal(journal);
     }
-    memory.report(state);
+    counted.done();
     state.counters["rows"] = double(walked);
+    MemoryWatch memory;
+    memory.watch([&] {
+        result = journal.build(filter);
+        walkJournal(journal);
+    });
+    memory.report(state);
     result = journal.build(filter);
     checkJournalRows(state, journal, result);
+    sqlite3 *db = openBare();
+    Bench::AnswerDigest bare;
+    Bench::Answer bareAnswer;
+    {
+        BareJournalWalk walk(db);
+        walk.run(&bare);
+        bareAnswer = bare.answer();
+        bareAnswer.push_back(walk.totals().front());
+    }
+    sqlite3_close(db);
+    Bench::Answer program = journalDigest(journal);
+    program.push_back({result.entries, result.debit, result.credit});
+    Bench::checkAnswer(state, program, bareAnswer);
 }
 
-// Every row of the year's journal through SQLite alone (bareJournalSql), every value read.
+// Every row of the year's journal through SQLite alone (BareJournalWalk), every value read.
 void BM_BareJournalYearWalk(benchmark::State &state)
 {
     sqlite3 *db = openBare();
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, bareJournalSql().toUtf8().constData(), -1, &statement, nullptr);
-    warmUp(statement);
-    MemoryWatch memory;
     qint64 rows = 0;
-    for (auto _ : state)
-        memory.watch(state, [&] { rows = stepRows(statement); });
-    memory.report(state);
-    state.counters["rows"] = double(rows);
-    sqlite3_finalize(statement);
+    {
+        BareJournalWalk walk(db);
+        walk.run();   // once untimed, as the program's journal is built once first
+        Bench::Counted counted(state, "BM_BareJournalYearWalk");
+        for (auto _ : state)
+            rows = walk.run();
+        counted.done();
+        state.counters["rows"] = double(rows);
+        MemoryWatch memory;
+        memory.watch([&] { walk.run(); });
+        memory.report(state);
+    }
     sqlite3_close(db);
 }
 
 // The journal of the first Arg(0) months printed as F10 prints it after the run: its layout
-// "DalyPrint" prepared and written to PDF (the run untimed), with the pages and the memory the
-// print took (MemoryWatch). The bare side is BareJournalYearWalk, the rows it prints.
+// "DalyPrint" prepared and written to PDF (the run untimed), with the pages, and the memory the
+// print took in a print of its own, untimed (MemoryWatch). The bare side is BareJournalYearWalk, the rows it prints.
 void BM_JournalPdf(benchmark::State &state)
 {
     Company &c = company();
@@ -1728,11 +1965,12 @@ void BM_JournalPdf(benchmark::State &state)
     if (!c.dm1f->TGroupOptions.isActive())
         c.dm1f->TGroupOptions.open();
     QTemporaryDir folder;
-    MemoryWatch memory;
     Platform::PreparedReport prepared;
     Reports::JournalReport::Result result;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // The report built and laid out; `print` writes it.
+    auto print = [&](bool timed) {
+        if (timed)
+            state.PauseTiming();
         result = journal.build(filter);
         Platform::Report report = Platform::Report::fromTemplate(s("DalyPrint"));
         journal.attachTo(report);
@@ -1745,10 +1983,14 @@ void BM_JournalPdf(benchmark::State &state)
         report.setVariable(s("type"), QString());
         Core::set_report_optn(report, c.dm1f->TGroupOptions);
         prepared = Platform::PreparedReport();
-        state.ResumeTiming();
-        memory.watch(state,
-                     [&] { prepared = printJournal(report, folder.filePath(s("journal.pdf"))); });
-    }
+        if (timed)
+            state.ResumeTiming();
+        prepared = printJournal(report, folder.filePath(s("journal.pdf")));
+    };
+    for (auto _ : state)
+        print(true);
+    MemoryWatch memory;
+    memory.watch([&] { print(false); });
     memory.report(state);
     state.counters["pages"] = prepared.pageCount();
     state.counters["entries"] = result.entries;
@@ -1872,6 +2114,8 @@ FinalAccountsCompany &finalAccountsCompany()
     return instance;
 }
 
+QList<QString> bareFinalAccountsSql();
+
 void BM_FinalAccountsAllPages(benchmark::State &state)
 {
     FinalAccountsCompany &fa = finalAccountsCompany();
@@ -1888,14 +2132,26 @@ void BM_FinalAccountsAllPages(benchmark::State &state)
     state.counters["items"] = fa.items;
     state.counters["sheetLines"] =
         accounts.rows(Reports::FinalAccounts::BalanceSheet).recordCount();
+    // The answer: every item of the stock count with its final quantity, last purchase price
+    // and the in and out quantities, incoming amount and prices of its lines, beside the bare
+    // grouped query over the document lines (BareFinalAccountsQueries).
+    Bench::Answer program = Bench::datasetAnswer(
+        accounts.rows(Reports::FinalAccounts::Count),
+        {s("Num3"), s("LBAL"), s("LPurPrice"), s("WQnt"), s("WTot"), s("MinPrice"),
+         s("MaxPrice"), s("SQnt")});
+    sqlite3 *db = openBare();
+    Bench::Answer bare;
+    for (const QVariantList &row : Bench::bareAnswer(db, bareFinalAccountsSql().back().toUtf8()))
+        bare.push_back({row[0], row[1], row[2], row[5], row[6], row[7], row[8], row[9]});
+    sqlite3_close(db);
+    Bench::checkAnswer(state, program, bare);
 }
 
 // The two grouped queries of the same answers through SQLite alone: every account's totals of
 // the year over AcTran_Balance, and every item with its incoming and outgoing quantities,
 // amounts, prices and latest incoming line over the document lines.
-void BM_BareFinalAccountsQueries(benchmark::State &state)
+QList<QString> bareFinalAccountsSql()
 {
-    finalAccountsCompany();
     const QString journal = s(
         "SELECT Tr_Num, total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
         "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
@@ -1915,7 +2171,16 @@ void BM_BareFinalAccountsQueries(benchmark::State &state)
         "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
         "WHERE o.Or_Flag IN (1, 2) AND b.Deleted = 0 GROUP BY o.Or_InvNum) m "
         "ON m.item = f.M_NUM WHERE f.M_NUM > 0 ORDER BY f.M_NUM");
-    bareRows(state, {journal, lines});
+    return {journal, lines};
+}
+
+// The two grouped queries of the same answers through SQLite alone: every account's totals of
+// the year over AcTran_Balance, and every item with its incoming and outgoing quantities,
+// amounts, prices and latest incoming line over the document lines.
+void BM_BareFinalAccountsQueries(benchmark::State &state)
+{
+    finalAccountsCompany();
+    bareRows(state, bareFinalAccountsSql());
 }
 
 // Every entry numbered against its date again, so that each run renumbers them all.
@@ -1926,34 +2191,75 @@ void scrambleEntryNumbers(Company &c)
     c.dm->connection().execute(s(ScrambleEntryNumbersSql));
 }
 
+// What a renumbering leaves: every entry's number by its serial and every account's stored
+// last movement (date and entry number) with the figures the chart's post rules write.
+Bench::Answer renumberedAnswer()
+{
+    sqlite3 *db = openBare();
+    Bench::Answer answer =
+        Bench::bareAnswer(db, "SELECT Dl_SerNo, Dl_rcrd FROM AcDaly ORDER BY Dl_SerNo");
+    for (QVariantList &row : Bench::bareAnswer(
+             db, "SELECT MS_NUM, MS_LDATE, MS_LRCRD, MS_USER, Days FROM Facmast ORDER BY MS_NUM"))
+        answer.push_back(std::move(row));
+    sqlite3_close(db);
+    return answer;
+}
+
+// What the program's renumbering of the scrambled entries left (the last run of
+// RenumberEntries, or one run made for the bare side's check).
+Bench::Answer programRenumbered;
+
 void BM_RenumberEntries(benchmark::State &state)
 {
     Company &c = company();
     int changed = 0;
+    Bench::Counted counted(state, "BM_RenumberEntries");
     for (auto _ : state) {
+        counted.pause();
         state.PauseTiming();
         scrambleEntryNumbers(c);
         state.ResumeTiming();
+        counted.resume();
         changed = Admin::RenumberEntries(1);
     }
+    counted.done();
     state.counters["entries"] = changed;
+    programRenumbered = renumberedAnswer();
 }
 
+// The renumbering through SQLite alone: the entries read in date order, one UPDATE per entry
+// whose number changes, then the accounts whose last movement's entry number changed given
+// the new one (the highest number among the entries of their last movement's date), in one
+// transaction.
 void BM_BareRenumberEntries(benchmark::State &state)
 {
+    Company &c = company();
+    if (programRenumbered.empty()) {
+        scrambleEntryNumbers(c);
+        Admin::RenumberEntries(1);
+        programRenumbered = renumberedAnswer();
+    }
     sqlite3 *db = openBare();
     sqlite3_stmt *list = nullptr, *update = nullptr, *figures = nullptr;
     sqlite3_prepare_v2(db, "SELECT Dl_SerNo, Dl_rcrd FROM AcDaly ORDER BY Dl_Date, Dl_Bill, Dl_SerNo",
                        -1, &list, nullptr);
     sqlite3_prepare_v2(db, "UPDATE AcDaly SET Dl_rcrd = ?1 WHERE Dl_SerNo = ?2", -1, &update,
                        nullptr);
-    const QByteArray figuresSql = Core::accountsFiguresSql().toUtf8();
-    sqlite3_prepare_v2(db, figuresSql.constData(), -1, &figures, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE Facmast SET MS_LRCRD = n.Last FROM (SELECT f.MS_NUM AS Num, "
+                           "(SELECT max(d.Dl_rcrd) FROM AcTran l JOIN AcDaly d "
+                           "ON d.Dl_SerNo = l.Tr_DlSerNo WHERE l.Tr_Num = f.MS_NUM "
+                           "AND l.Tr_Deleted = 0 AND l.Tr_Date = f.MS_LDATE) AS Last "
+                           "FROM Facmast f WHERE f.MS_LDATE IS NOT NULL) n "
+                           "WHERE Facmast.MS_NUM = n.Num AND Facmast.MS_LRCRD IS NOT n.Last",
+                       -1, &figures, nullptr);
+    Bench::Counted counted(state, "BM_BareRenumberEntries");
     for (auto _ : state) {
         // On the connection timed next, whose cache would be stale after another's writes.
+        counted.pause();
         state.PauseTiming();
         sqlite3_exec(db, ScrambleEntryNumbersSql, nullptr, nullptr, nullptr);
         state.ResumeTiming();
+        counted.resume();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         std::vector<std::pair<sqlite3_int64, sqlite3_int64>> entries;
         while (sqlite3_step(list) == SQLITE_ROW)
@@ -1967,36 +2273,72 @@ void BM_BareRenumberEntries(benchmark::State &state)
             sqlite3_step(update);
             sqlite3_reset(update);
         }
-        while (sqlite3_step(figures) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_double(figures, 0));
+        sqlite3_step(figures);
         sqlite3_reset(figures);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
+    counted.done();
     for (sqlite3_stmt *statement : {list, update, figures})
         sqlite3_finalize(statement);
     sqlite3_close(db);
+    Bench::checkAnswer(state, programRenumbered, renumberedAnswer(), Bench::Exact);
 }
 
 constexpr double SpareAccount = 99999;
+
+// What a change of the big account's number to the spare one leaves: its row in the chart and
+// every line, document and chart row naming either number.
+Bench::Answer changedAnswer()
+{
+    sqlite3 *db = openBare();
+    const Platform::Params numbers{{s("big"), BigAccount}, {s("spare"), SpareAccount}};
+    Bench::AnswerDigest digest;
+    for (const char *sql :
+         {"SELECT * FROM Facmast WHERE MS_NUM IN (:big, :spare) OR MS_FLW IN (:big, :spare) "
+          "ORDER BY MS_NUM",
+          "SELECT Tr_SerNo, Tr_Num FROM AcTran WHERE Tr_Num IN (:big, :spare) ORDER BY Tr_SerNo",
+          "SELECT Bl_SerNo, Bl_acno FROM Fbills WHERE Bl_acno IN (:big, :spare) "
+          "ORDER BY Bl_SerNo"})
+        for (const QVariantList &row : Bench::bareAnswer(db, sql, numbers)) {
+            for (const QVariant &value : row)
+                digest.add(value);
+            digest.endRow();
+        }
+    sqlite3_close(db);
+    return digest.answer();
+}
+
+Bench::Answer programChanged;
 
 void BM_ChangeBigAccount(benchmark::State &state)
 {
     Company &c = company();
     bool there = false;
+    Bench::Counted counted(state, "BM_ChangeBigAccount");
     for (auto _ : state) {
         there ? Admin::ChangeAccountNumber(SpareAccount, BigAccount)
               : Admin::ChangeAccountNumber(BigAccount, SpareAccount);
         there = !there;
     }
-    if (there)
-        Admin::ChangeAccountNumber(SpareAccount, BigAccount);
+    counted.done();
+    if (!there)
+        Admin::ChangeAccountNumber(BigAccount, SpareAccount);
+    programChanged = changedAnswer();
+    Admin::ChangeAccountNumber(SpareAccount, BigAccount);
     state.counters["lines"] = double(c.dm->connection().scalar(
         s("SELECT count(*) FROM AcTran WHERE Tr_Num = :n"), {{s("n"), BigAccount}}).toLongLong());
 }
 
+// The number carried through SQLite alone: one UPDATE per table and column that names an
+// account, in one transaction.
 void BM_BareChangeBigAccount(benchmark::State &state)
 {
     company();
+    if (programChanged.empty()) {
+        Admin::ChangeAccountNumber(BigAccount, SpareAccount);
+        programChanged = changedAnswer();
+        Admin::ChangeAccountNumber(SpareAccount, BigAccount);
+    }
     sqlite3 *db = openBare();
     std::vector<sqlite3_stmt *> statements;
     for (const QString &sql : Admin::AccountNumberStatements()) {
@@ -2015,15 +2357,20 @@ void BM_BareChangeBigAccount(benchmark::State &state)
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     };
+    Bench::Counted counted(state, "BM_BareChangeBigAccount");
     for (auto _ : state) {
         there ? run(SpareAccount, BigAccount) : run(BigAccount, SpareAccount);
         there = !there;
     }
-    if (there)
-        run(SpareAccount, BigAccount);
+    counted.done();
+    if (!there)
+        run(BigAccount, SpareAccount);
+    const Bench::Answer bare = changedAnswer();
+    run(SpareAccount, BigAccount);
     for (sqlite3_stmt *statement : statements)
         sqlite3_finalize(statement);
     sqlite3_close(db);
+    Bench::checkAnswer(state, programChanged, bare, Bench::Exact);
 }
 
 void BM_MaintenanceBackup(benchmark::State &state)

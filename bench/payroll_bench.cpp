@@ -29,6 +29,7 @@
 #include "bench/support/generatedcompany.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 
@@ -176,6 +177,16 @@ Company &company()
 
 const Payroll::SalaryPeriod April = Payroll::SalaryPeriod::ofMonth(2024, 4);
 
+// Runs the statements of `script` (";"-separated) one at a time on the program's connection:
+// as a script they would finalize the statements it keeps prepared, as no routine of the
+// program between two runs does.
+void runEach(const QString &script)
+{
+    for (const QString &sql : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!sql.trimmed().isEmpty())
+            company().dm1f->ADOAccnt.execute(sql);
+}
+
 // The month's rows and entries deleted, on the connection the next timed part works on: a
 // connection whose file another one changed reads its pages again.
 const char *const ClearMonthSql = "DELETE FROM AcTran; DELETE FROM AcDaly; DELETE FROM WRATB;";
@@ -183,7 +194,7 @@ const char *const ClearMonthSql = "DELETE FROM AcTran; DELETE FROM AcDaly; DELET
 void clearMonth()
 {
     Company &c = company();
-    c.dm1f->ADOAccnt.executeScript(s(ClearMonthSql));
+    runEach(s(ClearMonthSql));
     c.workers->TWRATB.requery();
 }
 
@@ -568,13 +579,13 @@ void BareMonth(benchmark::State &state)
             sqlite3_reset(insert);
         }
         // The loans the rows deduct from, re-balanced from the salary rows.
-        sqlite3_exec(db,
-                     "UPDATE WQard SET PayedAm = (SELECT Total(WR_GARAM) FROM WRATB "
-                     "WHERE WR_QardNo = WQard.QNum), StillAm = ifnull(QAmnt, 0) - (SELECT "
-                     "Total(WR_GARAM) FROM WRATB WHERE WR_QardNo = WQard.QNum), "
-                     "LPayDate = date('now') WHERE QNum IN (SELECT WR_QardNo FROM WRATB "
-                     "WHERE WR_QardNo > 0)",
-                     nullptr, nullptr, nullptr);
+        const QByteArray loans =
+            "UPDATE WQard SET PayedAm = (SELECT Total(WR_GARAM) FROM WRATB "
+            "WHERE WR_QardNo = WQard.QNum), StillAm = ifnull(QAmnt, 0) - (SELECT "
+            "Total(WR_GARAM) FROM WRATB WHERE WR_QardNo = WQard.QNum), LPayDate = '"
+            + Platform::Clock::today().toString(Qt::ISODate).toUtf8()
+            + "' WHERE QNum IN (SELECT WR_QardNo FROM WRATB WHERE WR_QardNo > 0)";
+        sqlite3_exec(db, loans.constData(), nullptr, nullptr, nullptr);
         for (sqlite3_stmt *statement : statements)
             sqlite3_reset(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -610,7 +621,7 @@ const char *const ClearEntriesSql =
 
 void clearEntries()
 {
-    company().dm1f->ADOAccnt.executeScript(s(ClearEntriesSql));
+    runEach(s(ClearEntriesSql));
 }
 
 // What the accruals wrote: each entry (by its number) with its lines, each row's entry number
@@ -642,6 +653,9 @@ void Accruals(benchmark::State &state)
 {
     Company &c = company();
     const std::vector<qint64> keys = monthRows();
+    // Once untimed, as the bare side prepares its statements first.
+    clearEntries();
+    Payroll::postSalaryAccruals(*c.workers, keys);
     Bench::Counted counted(state, "Accruals");
     for (auto _ : state) {
         counted.pause();
@@ -675,10 +689,13 @@ void BareAccruals(benchmark::State &state)
     }
     sqlite3 *const db = openBare();
     auto prepare = [db](const char *sql) { return prepareBare(db, sql); };
+    // The moment and the day of the program's one clock.
+    const QByteArray now = Platform::Clock::now().toString(s("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const QByteArray today = Platform::Clock::today().toString(Qt::ISODate).toUtf8();
     sqlite3_stmt *const next = prepare(
         "SELECT COALESCE(max(Dl_rcrd), 0) + 1, (SELECT acno FROM Accnts WHERE no = 14), "
-        "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), "
-        "strftime('%H:%M:%S', 'now', 'localtime') FROM AcDaly");
+        "?1, substr(?1, 12) FROM AcDaly");
+    sqlite3_bind_text(next, 1, now.constData(), int(now.size()), SQLITE_STATIC);
     sqlite3_stmt *const read = prepare(
         "SELECT R.WR_NUM, R.WR_SALAM + R.WR_PAYAM - R.WR_LATAM, R.WR_GARAM, R.WR_TAXAM, "
         "P.acnum, W.W_SOLAC, 'استحقاق راتب ' || R.WR_MON || '/' || R.WR_YEAR || '  ' "
@@ -717,7 +734,7 @@ void BareAccruals(benchmark::State &state)
         "MS_LDATE = T.last, MS_LRCRD = (SELECT max(D.Dl_rcrd) FROM AcTran L JOIN AcDaly D "
         "ON D.Dl_SerNo = L.Tr_DlSerNo WHERE L.Tr_Num = T.account AND L.Tr_Deleted = 0 "
         "AND L.Tr_Date = T.last), "
-        "Days = julianday(date('now', 'localtime')) - julianday(T.last) "
+        "Days = julianday(?1) - julianday(T.last) "
         "FROM (SELECT Tr_Num AS account, total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS debit, "
         "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS credit, max(Tr_Date) AS last, "
         "(SELECT rowid FROM Fbills WHERE Bl_acno = Tr_Num AND Bl_type = 1 AND Deleted = 0 "
@@ -725,6 +742,7 @@ void BareAccruals(benchmark::State &state)
         "(SELECT rowid FROM Fbills WHERE Bl_acno = Tr_Num AND Bl_type = 3 AND Deleted = 0 "
         "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1) AS purchase "
         "FROM AcTran WHERE Tr_Deleted = 0 GROUP BY Tr_Num) AS T WHERE MS_NUM = T.account");
+    sqlite3_bind_text(rebalance, 1, today.constData(), int(today.size()), SQLITE_STATIC);
     auto addLine = [line](sqlite3_int64 entry, double account, int side, double amount,
                           sqlite3_value *date) {
         if (amount == 0)

@@ -195,7 +195,9 @@ sqlite3 *bareHandle()
 // rows of the list, or the rows of the list itself where it is short).
 struct BareList
 {
-    enum class Count { Statement, TotalsCount, ListRows };
+    // Grouped: a few lines read whole once, each with its days' count and hours, the totals
+    // line added up from them (no second pass over the days).
+    enum class Count { Statement, TotalsCount, ListRows, Grouped };
     QByteArray rows;     // every row, in order
     QByteArray totals;
     Count count = Count::Statement;
@@ -260,13 +262,38 @@ const BareList bareByEmployee{
     dayTotals(), BareList::Count::Statement,
     "SELECT count(*) FROM WORKER WHERE EXISTS (SELECT 1 FROM WDAWAM WHERE WD_NUM = W_NUM)"};
 
-// By department and currency: a few lines, read whole once (their count is the lines read).
+// By department and currency: a few lines from one pass over the days in their table's order
+// (each day's employee and department by their keys), read whole once with the overtime and
+// absence hours of each line; the count is the lines read and the totals line the sum of the
+// lines' days and hours (the days of the departments listed, as the list's totals count them).
 const BareList bareByPlace{
-    "SELECT p.code, p.desc11, c.Cur_Short, " + daySums() + " FROM WPROJ p "
-    "JOIN WDAWAM d ON d.WD_WRKPL = p.code JOIN WORKER w ON w.W_NUM = d.WD_NUM "
-    "LEFT JOIN CurTypes c ON c.Cur_Code = w.w_curcode GROUP BY p.code, w.w_curcode "
-    "ORDER BY p.code, w.w_curcode",
-    dayTotals(), BareList::Count::ListRows, {}};
+    "SELECT p.code, p.desc11, c.Cur_Short, " + daySums() + ", sum(" + seconds("d.WD_OVTMHR")
+        + "), sum(" + seconds("d.WD_ABSHR") + ") FROM WDAWAM d CROSS JOIN WORKER w "
+          "CROSS JOIN WPROJ p LEFT JOIN CurTypes c ON c.Cur_Code = w.w_curcode "
+          "WHERE w.W_NUM = d.WD_NUM AND p.code = d.WD_WRKPL GROUP BY p.code, w.w_curcode "
+          "ORDER BY p.code, w.w_curcode",
+    {}, BareList::Count::Grouped, {}};
+
+// The columns of a grouped bare list's rows: the list's own, then the overtime and absence
+// seconds of its days.
+constexpr int GroupedExtra = 2;
+
+// A grouped bare list's lines (without the two extra columns) and its totals line added up from
+// them: the count of days and the worked, overtime and absence seconds.
+std::pair<Bench::Answer, QVariantList> groupedAnswer(sqlite3 *db, const BareList &list)
+{
+    Bench::Answer rows = Bench::bareAnswer(db, list.rows);
+    qint64 days = 0, worked = 0, overtime = 0, absence = 0;
+    for (QVariantList &row : rows) {
+        const qsizetype n = row.size();
+        days += row[3].toLongLong();
+        worked += row[n - 3].toLongLong();
+        overtime += row[n - 2].toLongLong();
+        absence += row[n - 1].toLongLong();
+        row.resize(n - GroupedExtra);
+    }
+    return {rows, {days, worked, overtime, absence}};
+}
 
 // The hours by date and employee, as the days.
 const BareList bareHours{
@@ -323,6 +350,20 @@ void bareList(sqlite3 *db, const BareList &list)
     case BareList::Count::ListRows:
         bareStep(db, list.rows, {}, -1);
         break;
+    case BareList::Count::Grouped: {
+        sqlite3_stmt *statement = Bench::prepareBare(db, list.rows, {});
+        qint64 sums[4] = {};
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(statement);
+            Bench::readRow(statement, columns - GroupedExtra);
+            sums[0] += sqlite3_column_int64(statement, 3);
+            for (int i = 1; i <= 3; ++i)
+                sums[i] += sqlite3_column_int64(statement, columns - 4 + i);
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(sums);
+        return;
+    }
     }
     bareStep(db, list.totals, {}, -1);
 }
@@ -336,6 +377,7 @@ QVariantList bareCount(sqlite3 *db, const BareList &list)
     case BareList::Count::TotalsCount:
         return {Bench::bareAnswer(db, list.totals).front().front()};
     case BareList::Count::ListRows:
+    case BareList::Count::Grouped:
         break;
     }
     return {qlonglong(Bench::bareAnswer(db, list.rows).size())};
@@ -353,9 +395,20 @@ void checkList(benchmark::State &state, const PersonnelReports::Query &list,
     Bench::Answer program{{rows.recordCount()}};
     program.push_back(Bench::datasetAnswer(sums, statementFields(sums)).front());
     sqlite3 *db = bareHandle();
-    Bench::Answer bare{bareCount(db, bareList)};
-    bare.push_back(Bench::bareAnswer(db, bareList.totals).front());
-    Bench::checkRows(state, rows, statementFields(rows), db, bareList.rows, program, bare);
+    if (bareList.count == BareList::Count::Grouped) {
+        // A few lines, compared whole, then the count and the totals added up from them.
+        const auto [lines, sumsLine] = groupedAnswer(db, bareList);
+        Bench::Answer listed = Bench::datasetAnswer(rows, statementFields(rows));
+        listed.insert(listed.end(), program.begin(), program.end());
+        Bench::Answer bare = lines;
+        bare.push_back({qlonglong(lines.size())});
+        bare.push_back(sumsLine);
+        Bench::checkAnswer(state, listed, bare);
+    } else {
+        Bench::Answer bare{bareCount(db, bareList)};
+        bare.push_back(Bench::bareAnswer(db, bareList.totals).front());
+        Bench::checkRows(state, rows, statementFields(rows), db, bareList.rows, program, bare);
+    }
     sqlite3_close(db);
 }
 

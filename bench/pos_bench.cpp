@@ -24,6 +24,7 @@
 #include "documents/pointofsale.h"
 
 #include "bench/support/answer.h"
+#include "bench/support/bareconnection.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/generatedcompany.h"
 #include "bench/support/rows.h"
@@ -32,7 +33,6 @@
 #include "core/documentedits.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
-#include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/rounding.h"
@@ -90,18 +90,20 @@ struct Company : Bench::GeneratedCompany
     // same rank stored.
     void copyForBareSide()
     {
-        const QByteArray copy = folder.filePath(s("bare.mdb")).toUtf8();
-        sqlite3_open_v2(copy.constData(), &bare,
+        const QString copy = folder.filePath(s("bare.mdb"));
+        sqlite3 *target = nullptr;
+        sqlite3_open_v2(copy.toUtf8().constData(), &target,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_backup *backup = sqlite3_backup_init(bare, "main", dm->connection().handle(),
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", dm->connection().handle(),
                                                      "main");
         sqlite3_backup_step(backup, -1);
         if (sqlite3_backup_finish(backup) != SQLITE_OK)
-            qFatal("the company could not be copied: %s", sqlite3_errmsg(bare));
-        const QByteArray pragmas = (Platform::cacheSettings(folder.filePath(s("bare.mdb")))
-                                    + s(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                                        "PRAGMA foreign_keys=OFF;")).toUtf8();
-        sqlite3_exec(bare, pragmas.constData(), nullptr, nullptr, nullptr);
+            qFatal("the company could not be copied: %s", sqlite3_errmsg(target));
+        sqlite3_close(target);
+        // Opened again with the settings of the program's company connections (NOMUTEX, the
+        // busy timeout, the cache and mapped file, WAL, full synchronous writes, scratch in
+        // memory).
+        bare = Bench::openBare(copy);
     }
 
     sqlite3 *bare = nullptr;

@@ -318,8 +318,11 @@ QStringList withoutOrd(Platform::Dataset &rows)
 // The movement card of the heavy item through SQLite alone, the fastest way to its first screen:
 // the opening (with what moved before the month), the sums and count of its movements from one
 // aggregate over its lines, and its first 30 movements in the card's order (the sort keeps only
-// those), their running balance added up here. `all` (for the check) gives every movement with
-// its running balance from a window sum instead.
+// those), their running balance added up here. For a month the lines are reached from the
+// month's documents (their date index, then each document's lines of the item from the lines'
+// covering index): fewer look-ups than every line of the item with its document; for all dates
+// from the item's lines. `all` (for the check) gives every movement with its running balance
+// from a window sum instead.
 struct BareCard
 {
     bool month;
@@ -328,8 +331,10 @@ struct BareCard
     QByteArray moved() const { return "(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))"; }
     QByteArray lines() const
     {
-        return " FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo WHERE o.Or_InvNum = "
-            + item + " AND o.Or_Flag IN (1, 2) AND b.Deleted = 0";
+        const QByteArray join = month ? " FROM Fbills b CROSS JOIN Fborder o WHERE "
+                                      : " FROM Fborder o JOIN Fbills b ON ";
+        return join + "b.Bl_SerNo = o.Or_BlSerNo AND o.Or_InvNum = " + item
+            + " AND o.Or_Flag IN (1, 2) AND b.Deleted = 0";
     }
     QByteArray period() const
     {

@@ -15,6 +15,14 @@ class Params;
 
 namespace Core {
 
+// The balances of accounts and items, each part in its own file: the totals of the accounts'
+// journal lines and the statements of their figures (accountbalances.cpp), the rebuild of the
+// accounts' stored figures (accountrebalance.cpp), the moved figures of a posting
+// (journalchange.cpp), the items' moves and the rebuild of their stock figures
+// (itembalances.cpp); what they share is in balances_p.h (balancesupport.cpp).
+
+// ---- accounts' balances (accountbalances.cpp)
+
 // The journal totals of one account over entries that are not cancelled: debit and credit sums
 // in local currency and in the account's currency, and the latest entry date (one aggregate
 // over the AcTran_Balance index; lines carry their entry's cancel mark and date).
@@ -75,6 +83,8 @@ QString accountsFiguresSql();
 // are not those: the one statement of RebalanceAllAccounts, empty when the chart is in step.
 QString accountsOutOfStepSql();
 
+// ---- the rebuild of accounts' stored figures (accountrebalance.cpp)
+
 // Rebuilds the stored totals of the current facmast row from the journal: debit and credit
 // sums (local and account currency, the latter 0 for a local-currency account), the final
 // balances, the last sales bill and purchase bill of the account (latest date, then highest
@@ -100,6 +110,8 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
 // batches that touch thousands of accounts. Returns the accounts facmast lacks, each once in
 // the order given.
 std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts);
+
+// ---- the moved figures of a posting (journalchange.cpp)
 
 // The journal lines of some entries about to change (written, removed, cancelled or restored),
 // so that the stored figures of their accounts move by the change instead of being summed
@@ -146,6 +158,8 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// ---- the rebuild of another company file's balances (accountrebalance.cpp, itembalances.cpp)
+
 // The balances of a company file other than the open company (`db`, inside the caller's
 // transaction), each one grouped statement: every account's debit and credit totals and final
 // balances from its journal lines not cancelled, as RebalanceAllAccounts figures them (the
@@ -154,6 +168,8 @@ private:
 // of documents not cancelled (service items are left as they are). Return the rows changed.
 int RebalanceAccountsOf(Platform::Connection &db);
 int RebalanceItemsOf(Platform::Connection &db);
+
+// ---- items' balances (itembalances.cpp)
 
 // Rebuilds the stock figures of the current finmast row from the lines of documents that are
 // not cancelled: with sub-stores, the opening quantity from the store rows, stray lines moved

@@ -237,10 +237,15 @@ void AddKaedAmount(int side, int index, TAcntKaed &kaed, double documentAmount,
 {
     checkLineIndex(index);
     TDataModule1 &dm = module();
-    Platform::Dataset &chart = dm.facmast;
-    ensureOpen(chart);
-    const int currency = locateRow(chart, "MS_NUM", account)
-        ? chart.field(text("MS_CUR")).asInt() : 1;
+    // The account's currency read by its number (1 for an account the chart lacks), the chart's
+    // dataset left where it is.
+    static const QString currencySql = text("SELECT MS_CUR FROM Facmast WHERE MS_NUM = ?1");
+    Platform::Statement chart(dm.connection(), currencySql);
+    chart.bindAt(1, account);
+    const int currency = chart.next() ? Platform::Field::convert(chart.value(0),
+                                                                 Platform::FieldType::Integer)
+                                            .toInt()
+                                      : 1;
     kaed.KdAcNum[size_t(index)] = account;
     kaed.KdLnCur[size_t(index)] = currency;
 

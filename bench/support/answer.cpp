@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
+
 #include <cmath>
 
 namespace Bench {
@@ -52,8 +54,9 @@ bool sameValue(const QVariant &a, const QVariant &b, int decimals)
     if (isNumber(a)) {
         if (isWhole(a) && isWhole(b))
             return a.toLongLong() == b.toLongLong();
-        const double units = std::pow(10.0, decimals);
-        return std::llround(a.toDouble() * units) == std::llround(b.toDouble() * units);
+        if (decimals == Exact)
+            return a.toDouble() == b.toDouble();
+        return std::abs(a.toDouble() - b.toDouble()) <= std::pow(10.0, -decimals) / 2;
     }
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return a.typeId() == b.typeId() && a.toByteArray() == b.toByteArray();
@@ -122,7 +125,7 @@ void checkAnswer(benchmark::State &state, const Answer &program, const Answer &b
 
 void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringList &columns,
                sqlite3 *db, const QByteArray &sql, const Answer &programRest,
-               const Answer &bareRest, const Platform::Params &params)
+               const Answer &bareRest, const Platform::Params &params, int decimals)
 {
     const QList<int> fields = fieldIndexes(rows, columns);
     sqlite3_stmt *statement = prepareBare(db, sql, params);
@@ -143,7 +146,7 @@ void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringLi
             program.front().append(rows.valueAt(row, field));
         for (int i = 0; i < sqlite3_column_count(statement); ++i)
             bare.front().append(Platform::SqlValue::column(statement, i));
-        same = sameAnswer(program, bare, &why);
+        same = sameAnswer(program, bare, &why, decimals);
         if (!same)
             why = QStringLiteral("row %1: ").arg(row) + why;
     }
@@ -152,7 +155,7 @@ void checkRows(benchmark::State &state, Platform::Dataset &rows, const QStringLi
         why = QStringLiteral("%1 rows beside %2").arg(rows.recordCount()).arg(row);
         same = false;
     }
-    if (same && !sameAnswer(programRest, bareRest, &why))
+    if (same && !sameAnswer(programRest, bareRest, &why, decimals))
         same = false;
     if (!same) {
         const QByteArray text = (QStringLiteral("not the bare statements' answer: ") + why).toUtf8();
@@ -201,6 +204,50 @@ Answer datasetAnswer(Platform::Dataset &rows, const QStringList &columns)
         answer.push_back(std::move(values));
     }
     return answer;
+}
+
+struct AnswerDigest::Private
+{
+    QCryptographicHash hash{QCryptographicHash::Sha1};
+    qint64 rows = 0;
+};
+
+AnswerDigest::AnswerDigest()
+    : d(std::make_unique<Private>())
+{
+}
+
+AnswerDigest::~AnswerDigest() = default;
+
+void AnswerDigest::add(const QVariant &value)
+{
+    QByteArray form;
+    if (isNull(value)) {
+        form = QByteArrayLiteral("\x01");
+    } else if (isNumber(value)) {
+        const double number = value.toDouble();
+        form = QByteArrayLiteral("\x02") + QByteArray::number(number, 'g', 17);
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        form = QByteArrayLiteral("\x03") + value.toByteArray();
+    } else {
+        form = QByteArrayLiteral("\x04")
+            + (isDateOrTime(value) ? Platform::SqlValue::toStorage(value).toString()
+                                   : value.toString()).toUtf8();
+    }
+    const qint64 size = form.size();
+    d->hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+    d->hash.addData(form);
+}
+
+void AnswerDigest::endRow()
+{
+    d->hash.addData(QByteArrayView("\x05", 1));
+    ++d->rows;
+}
+
+Answer AnswerDigest::answer() const
+{
+    return {{d->rows, QString::fromLatin1(d->hash.result().toHex())}};
 }
 
 } // namespace Bench
