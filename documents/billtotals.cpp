@@ -2,6 +2,7 @@
 
 #include "documentrules_p.h"
 
+#include "core/documentedits.h"
 #include "core/tdatamodule1.h"
 #include "platform/currentrow.h"
 #include "platform/dataset.h"
@@ -49,7 +50,7 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     const double factor = 1 + input.vatPercent / 100;
     BillTotals t;
     const double gross = input.vatInLines ? input.linesTotal / factor : input.linesTotal;
-    t.gross = round(gross);
+    t.gross = round(input.keptGross.value_or(gross));
 
     // The discount, net, service and VAT in full, each taken from the one before it; only the
     // amounts kept are rounded, below.
@@ -105,7 +106,7 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     const int local = input.localDecimals;
     const double rate = input.foreign ? input.rate : 1;
     auto toLocal = [local, rate](double value) { return Platform::roundTo(value * rate, local); };
-    t.gross2 = toLocal(gross);
+    t.gross2 = input.keptGross ? toLocal(t.gross) : toLocal(gross);
     t.net2 = keepTyped || whole ? toLocal(t.net) : toLocal(net);
     t.discount2 = raised ? toLocal(discount) : Platform::roundTo(t.gross2 - t.net2, local);
     t.service2 = toLocal(service);
@@ -168,8 +169,23 @@ void ApplyBillTotals(std::optional<double> typedPayable)
     input.rate = input.foreign ? number("Bl_CurPrice") : 1;
     input.decimals = currencyDecimals(currency);
     const int total = lines.field(text("Or_total")).index();
-    for (int row = 0; row < lines.recordCount(); ++row)
-        input.linesTotal += lines.valueAt(row, total).toDouble();
+    const double lineDivisor = input.vatInLines ? 1 + vatPercent / 100 : 1;
+    double shownTotal = 0;   // the lines' totals net of VAT as each shows them
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const double line = lines.valueAt(row, total).toDouble();
+        input.linesTotal += line;
+        shownTotal += Platform::roundTo(line / lineDivisor, input.decimals);
+    }
+    if ((bill.field(text("Bl_Class")).asInt() == 4 || input.pricesIncludeVat)
+        && !Core::DocumentNeverSaved() && !lines.hasHeldEdits()) {
+        // Till sales and bills whose prices include VAT were once summed from their lines as
+        // each showed them: one stored so keeps its gross while its lines are as stored.
+        const double stored = number("Bl_total");
+        const double shown = Platform::roundTo(shownTotal, input.decimals);
+        if (stored == shown
+            && shown != Platform::roundTo(input.linesTotal / lineDivisor, input.decimals))
+            input.keptGross = shown;
+    }
     input.discountPercent = number("Bl_redpc");
     input.discountAmount = number("Bl_redam");
     input.servicePercent = number("Bl_expnc1");

@@ -19,6 +19,9 @@ namespace Documents {
 struct BillTotalsInput
 {
     double linesTotal = 0;         // the sum of the line totals, not rounded
+    // The gross a stored bill keeps while its lines are as stored (see ApplyBillTotals); without
+    // it the gross is linesTotal (net of VAT) rounded.
+    std::optional<double> keptGross;
     double discountPercent = 0;    // Bl_redpc; above 0 the discount is the gross times it
     double discountAmount = 0;     // Bl_redam as typed, used when there is no percent
     double servicePercent = 0;     // Bl_expnc1
@@ -87,7 +90,9 @@ double BillMinimumCharge();
 // The line being edited is posted first. `typedPayable`: the payable the user just typed.
 // Every bill, the till's, the restaurant's and one whose prices include VAT alike, takes its
 // gross from its lines' totals in full, so that the same lines come to the same amounts
-// wherever they are sold.
+// wherever they are sold. A till sale or a bill whose prices include VAT stored when such a
+// bill's gross was the sum of its lines' totals as each showed them keeps that gross while its
+// lines are as stored: saved again, it keeps the amounts it was issued with and its entry.
 // Both the handlers of the bill window and the save use this one routine. Refuses a VAT
 // percent outside 0 to 100 with a RuleError, nothing changed.
 void ApplyBillTotals(std::optional<double> typedPayable = std::nullopt);

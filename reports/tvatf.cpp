@@ -165,7 +165,9 @@ void TVatF::buildControls()
     m_pages.first()->layout()->addWidget(DocsPane);
 
     auto *bottom = new QGroupBox(s("الإجماليات"), this);
-    auto *bottomLayout = new QHBoxLayout(bottom);
+    auto *bottomRows = new QVBoxLayout(bottom);
+    auto *bottomLayout = new QHBoxLayout;
+    bottomRows->addLayout(bottomLayout);
     DBEdit19 = readOnlyBox(bottom, s("DBEdit19"));
     DBEdit20 = readOnlyBox(bottom, s("DBEdit20"));
     Edit31 = readOnlyBox(bottom, s("Edit31"));
@@ -187,9 +189,11 @@ void TVatF::buildControls()
     PurchasesLeft->setStyleSheet(s("color: red;"));
     PurchasesLeft->setWordWrap(true);
     PurchasesLeft->hide();
-    bottomLayout->addWidget(PurchasesLeft, 1);
     BClose = addButton("BClose", "خروج Esc", nullptr, bottom);
+    bottomLayout->addStretch(1);
     bottomLayout->addWidget(BClose);
+    // Under the totals it names: the purchases whose VAT they do not count yet.
+    bottomRows->addWidget(PurchasesLeft);
     layout->addWidget(bottom);
 
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);

@@ -178,6 +178,9 @@ const QList<NamedMiss> &intendedExclusions()
         {"N178", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
         {"N178", "new", Miss::NotReachedByTab, "wwDBGrid2", toSave},
         {"usersFile", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
+        // The day's totals are read after its allowances, which hand the keyboard on to Save.
+        {"DailyAttendance", "new", Miss::NotReachedByTab, "DBEdit20", toSave},
+        {"DailyAttendance", "new", Miss::NotReachedByTab, "DBEdit8", toSave},
         {"usersFile", "new", Miss::NotReachedByTab, "DBGrid2", toSave},
         {"usersFile", "new", Miss::NotReachedByTab, "DBGrid3", toSave},
         // The bank forecast needs a current account before the keyboard leaves them: their

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -112,6 +113,8 @@ protected:
                        "VALUES (10, 'صابون', 0)"));
         dm->finmast.open();
         dm->facmast.open();
+        // The employee whose day is typed: the daily attendance starts on his number.
+        addEmployee(5, "سالم الأحمد");
     }
 
     void TearDown() override
@@ -170,10 +173,10 @@ TEST_F(LeavingToSave, TheBoxThatClosesTheTypingSendsTheKeyboardToSave)
         {"TMakerOperF", 200, "DBMemo1", "خلطة أولى", "DBEdit5", startNewWithSave},
         {"TSalePriceF", 0, "DBEdit6", "2", "DBEdit3",
          startNewTyping({{"DBEdit1", "1201"}, {"DBEdit2", "10"}, {"DBEdit3", "5"}})},
-        {"Twholday", 0, "DBEdit6", "سفر", "DBEdit1", startNewWithSave},
+        {"Twholday", 0, "DBEdit6", "سفر", "DBEdit1", startNewTyping({{"DBEdit1", "5"}})},
         {"TWHoldTypeF", 0, "DBEdit4", "14", "DBEdit2",
          startNewTyping({{"DbEdit1", "77"}, {"DBEdit2", "إجازة حج"}})},
-        {"Twdawam", 0, "DBEdit23", "5", "DBEdit24", startNewWithSave},
+        {"Twdawam", 0, "DBEdit23", "5", "DBEdit24", startNewTyping({{"DBEdit2", "5"}})},
         {"TINVBRNCH", 0, "DBEditStoreKeeper", "سالم", "DBEditStoreName",
          startNewTyping({{"DBEditStoreNo", "9"}, {"DBEditStoreName", "مخزن الميناء"}})},
         {"TUsersF", 0, "DBEdit3", "pass5", "DBEdit2",
@@ -200,6 +203,9 @@ TEST_F(LeavingToSave, TheBoxThatClosesTheTypingSendsTheKeyboardToSave)
                 ASSERT_EQ(QApplication::focusWidget(), box)
                     << "focus on " << focusName() << ": "
                     << messages.shownTexts().join(QStringLiteral(" | ")).toStdString();
+                // Typed over what the box shows, as when it is reached by the keyboard.
+                if (auto *line = qobject_cast<QLineEdit *>(box))
+                    line->selectAll();
                 TestSupport::typeText(box, QString::fromUtf8(c.typed));
                 if (leave == std::string("Tab")) {
                     press(Qt::Key_Tab);
@@ -210,7 +216,9 @@ TEST_F(LeavingToSave, TheBoxThatClosesTheTypingSendsTheKeyboardToSave)
                     TestSupport::settle();
                 }
                 if (leave == std::string("click")) {
-                    EXPECT_EQ(QApplication::focusWidget(), other);
+                    EXPECT_EQ(QApplication::focusWidget(), other)
+                        << "focus on " << focusName() << ": "
+                        << messages.shownTexts().join(QStringLiteral(" | ")).toStdString();
                 } else if (leave == std::string("Backtab")) {
                     // Back to the control before the box, and on back from there: neither the
                     // box again nor Save.

@@ -107,9 +107,9 @@ TEST_F(BillSaveTest, ResaveKeepsAPointOfSaleBillsClass)
     expectBooksAgree();
 }
 
-// A bill whose prices include VAT stored when such a bill's gross was its lines' total rounded
-// as a whole (28.92, where its five lines show 28.93): saved again by the maintenance tools it
-// keeps that gross, its VAT and its payable, and its entry books them.
+// A bill whose prices include VAT stored when such a bill's gross was the sum of its lines'
+// rounded totals (28.93, where their totals in full make 28.92): saved again by the maintenance
+// tools it keeps that gross, its VAT and its payable, and its entry books them.
 TEST_F(BillSaveTest, ResaveKeepsTheGrossAVatInclusiveBillWasStoredWith)
 {
     dm->VatFromTot = false;
@@ -125,22 +125,22 @@ TEST_F(BillSaveTest, ResaveKeepsTheGrossAVatInclusiveBillWasStoredWith)
     Core::TAcntKaed kaed;
     Documents::SaveBill(kaed);
     const qint64 bill = current();
-    EXPECT_DOUBLE_EQ(stored(bill, "Bl_total"), 28.93);
-    EXPECT_DOUBLE_EQ(stored(bill, "Bl_vatam"), 4.62);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_total"), 28.92);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_vatam"), 4.63);
     EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay"), 33.55);
-    // As the bill was stored before: gross 28.92 and VAT 4.63.
-    db().execute(s("UPDATE Fbills SET Bl_total = 28.92, Bl_total2 = 28.92, Bl_ntotal = 28.92, "
-                   "Bl_ntotal2 = 28.92, Bl_vatam = 4.63, Bl_vatam2 = 4.63 WHERE Bl_SerNo = :s"),
+    // As the bill was stored before: gross 28.93 and VAT 4.62.
+    db().execute(s("UPDATE Fbills SET Bl_total = 28.93, Bl_total2 = 28.93, Bl_ntotal = 28.93, "
+                   "Bl_ntotal2 = 28.93, Bl_vatam = 4.62, Bl_vatam2 = 4.62 WHERE Bl_SerNo = :s"),
                  {{s("s"), bill}});
     dm->fbills.requery();
     dm->BrowseMode = true;
 
     EXPECT_EQ(Documents::ResaveBill(bill), std::nullopt);
-    EXPECT_DOUBLE_EQ(stored(bill, "Bl_total"), 28.92);
-    EXPECT_DOUBLE_EQ(stored(bill, "Bl_ntotal2"), 28.92);
-    EXPECT_DOUBLE_EQ(stored(bill, "Bl_vatam"), 4.63);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_total"), 28.93);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_ntotal2"), 28.93);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_vatam"), 4.62);
     EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay"), 33.55);
-    expectLines(bill, {{Customer, 1, 33.55}, {Vat, 2, 4.63}, {Sales, 2, 28.92}});
+    expectLines(bill, {{Customer, 1, 33.55}, {Vat, 2, 4.62}, {Sales, 2, 28.93}});
     expectBooksAgree();
 }
 

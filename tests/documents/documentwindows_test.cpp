@@ -19,6 +19,7 @@
 #include "core/searchwindows.h"
 #include "core/tdm1f.h"
 #include "platform/keyboard.h"
+#include "platform/rounding.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -468,14 +469,16 @@ TEST_F(DocumentWindowsTest, DeclarationIsEnteredWithItsCostAndPosted)
             }
         EXPECT_EQ(TestSupport::cellsCutShort(*window.WwDbGrid1).join(s(", ")).toStdString(), "");
     });
-    // Each line's cost: its price with customs and its share of the 40 by local total.
+    // Each line's cost: its price with customs and its share of the 40 by local total, kept
+    // as the line shows it, in the prices' decimals.
     Platform::Statement costs(db(), s("SELECT Or_qnt3 FROM Fborder ORDER BY Or_SerNo"));
     std::vector<double> values;
     while (costs.next())
         values.push_back(costs.value(0).toDouble());
     ASSERT_EQ(values.size(), 2u);
-    EXPECT_DOUBLE_EQ(values[0], 30 + 40.0 * 250 / 350 / 10);
-    EXPECT_DOUBLE_EQ(values[1], 24 + 40.0 * 100 / 350 / 5);
+    const int decimals = dm->shownPriceDecimals();
+    EXPECT_DOUBLE_EQ(values[0], Platform::roundTo(30 + 40.0 * 250 / 350 / 10, decimals));
+    EXPECT_DOUBLE_EQ(values[1], Platform::roundTo(24 + 40.0 * 100 / 350 / 5, decimals));
     expectBooksAgree();
 }
 

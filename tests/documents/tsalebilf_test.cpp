@@ -644,8 +644,8 @@ TEST_F(TSaleBilFTest, EnterOnAnEmptyCodeSearchesForALinesItem)
 }
 
 // Three shelf prices of 2.50 with VAT scanned: each line shows its net price and total in the
-// company's decimals (2.16, not 2.155172), the lines add up to the gross beside them (6.48)
-// and the receipt asks 7.50. Closed, the lines of the other windows show a price kept finer as
+// company's decimals (2.16, not 2.155172), the gross is their totals in full (6.47 of
+// 6.465517, as a bill whose prices include VAT takes it) and the receipt asks 7.50. Closed, the lines of the other windows show a price kept finer as
 // it is kept again.
 TEST_F(TSaleBilFTest, TheLinesShowTheirNetPricesAndAddUpToTheGross)
 {
@@ -669,8 +669,8 @@ TEST_F(TSaleBilFTest, TheLinesShowTheirNetPricesAndAddUpToTheGross)
             EXPECT_EQ(cell(row, "Or_total"), s("2.16"));
         }
         EXPECT_EQ(lines, 3);
-        EXPECT_EQ(window.DBEdit2->text(), s("6.48"));
-        EXPECT_EQ(window.DBEdit7->text(), s("1.02"));
+        EXPECT_EQ(window.DBEdit2->text(), s("6.47"));
+        EXPECT_EQ(window.DBEdit7->text(), s("1.03"));
         EXPECT_EQ(window.DBEdit3->text(), s("7.50"));
         window.resize(1280, 800);
         settle();
