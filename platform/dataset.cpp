@@ -584,14 +584,7 @@ void Dataset::reread()
     int position = isQuery() || mark.key == 0 ? -1 : positionOfKey(mark.key);
     if (position < 0)
         position = mark.position;
-    m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
-    m_bof = m_position <= 0;
-    m_eof = m_keys.empty();
-    loadCurrent();
-    if (!m_disableCount) {
-        emit rowsReset();
-        emit currentRowChanged(m_position);
-    }
+    showRowsAt(position);
     notifyDetails();
 }
 
@@ -1254,16 +1247,21 @@ void Dataset::masterChanged()
         readQueryRows();
     else
         readKeys();
-    m_position = m_keys.empty() ? -1 : 0;
-    m_bof = true;
+    showRowsAt(0);
+    notifyDetails();
+    fire(afterScroll);
+}
+
+void Dataset::showRowsAt(int position)
+{
+    m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
+    m_bof = m_position <= 0;
     m_eof = m_keys.empty();
     loadCurrent();
     if (!m_disableCount) {
         emit rowsReset();
         emit currentRowChanged(m_position);
     }
-    notifyDetails();
-    fire(afterScroll);
 }
 
 } // namespace Platform

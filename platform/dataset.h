@@ -400,6 +400,9 @@ private:
     QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound,
                             bool seekFirst = false) const;
     void loadCurrent();
+    // Stands on the row at `position` (kept within the rows) of the rows just read, and tells
+    // the views that the rows and the current row changed.
+    void showRowsAt(int position);
     void deferCurrent();
     void ensureCurrent() const;
     void moveTo(int position, bool fireScroll = true);

@@ -542,14 +542,7 @@ void Dataset::rereadAfterApply()
     }
     if (position < 0)
         position = previous;
-    m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
-    m_bof = m_position <= 0;
-    m_eof = m_keys.empty();
-    loadCurrent();
-    if (!m_disableCount) {
-        emit rowsReset();
-        emit currentRowChanged(m_position);
-    }
+    showRowsAt(position);
     for (const auto &detail : std::as_const(m_details))
         if (detail && detail->isActive())
             detail->rereadAfterApply();
@@ -697,14 +690,7 @@ void Dataset::transactionRolledBack(int depth) noexcept
         int position = saved->currentKey != 0 ? positionOfKey(saved->currentKey) : -1;
         if (position < 0)
             position = saved->position;
-        m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
-        m_bof = m_position <= 0;
-        m_eof = m_keys.empty();
-        loadCurrent();
-        if (!m_disableCount) {
-            emit rowsReset();
-            emit currentRowChanged(m_position);
-        }
+        showRowsAt(position);
     } catch (...) {
         try {
             close();

@@ -419,8 +419,10 @@ TEST_P(OpenFilesTest, EveryLookAtTheOpenCompanyAndUsersDatabaseKeepsTheProgramsL
         } catch (const Platform::AppError &error) {
             ADD_FAILURE() << error.what();
         }
-        EXPECT_EQ(TestSupport::locksHeldOn(companyFile), companyLocks);
-        EXPECT_EQ(TestSupport::locksHeldOn(users), usersLocks);
+        EXPECT_EQ(TestSupport::locksHeldOn(companyFile).join(QStringLiteral(" | ")).toStdString(),
+                  companyLocks.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(TestSupport::locksHeldOn(users).join(QStringLiteral(" | ")).toStdString(),
+                  usersLocks.join(QStringLiteral(" | ")).toStdString());
     }
 }
 

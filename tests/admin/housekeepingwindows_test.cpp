@@ -791,8 +791,10 @@ TEST_P(OpenUsersDatabaseTest, TheCopyWindowKeepsTheProgramsLocksAndBothProgramsW
                 << m_messages.lastText().toStdString();
         else
             EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
-        EXPECT_EQ(TestSupport::locksHeldOn(users), usersLocks);
-        EXPECT_EQ(TestSupport::locksHeldOn(company), companyLocks);
+        EXPECT_EQ(TestSupport::locksHeldOn(users).join(QStringLiteral(" | ")).toStdString(),
+                  usersLocks.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(TestSupport::locksHeldOn(company).join(QStringLiteral(" | ")).toStdString(),
+                  companyLocks.join(QStringLiteral(" | ")).toStdString());
     }
     EXPECT_TRUE(QFileInfo::exists(root + s("/QmBuckUp/GroupsUsers.mdb__05_03_2026")));
     EXPECT_TRUE(QFileInfo::exists(company));

@@ -265,8 +265,10 @@ TEST_F(NotebookTest, EachViewShowsItsDaysAndTheWorkingWeekSkipsFriday)
     EXPECT_EQ(window.cxScheduler1->timeGridView()->days().size(), 7);
     window.switchView(ViewMode::Year);
     EXPECT_EQ(window.cxScheduler1->yearView()->year(), today.year());
+    // Back to one day: today's, or on a Friday the Saturday the working week moved it to.
     window.switchView(ViewMode::Day);
-    EXPECT_EQ(window.cxScheduler1->dayView()->days(), QList<QDate>{today});
+    const QDate shown = today.dayOfWeek() == Qt::Friday ? today.addDays(1) : today;
+    EXPECT_EQ(window.cxScheduler1->dayView()->days(), QList<QDate>{shown});
 
     // The options change the views at once.
     window.findChild<QAction *>(s("TimeGridWorkingHours"))->trigger();

@@ -266,10 +266,6 @@ const QList<NamedSighting> &sightingsLeft()
 {
     using TestSupport::WalkSights::Sight;
     static const QList<NamedSighting> sightings{
-        // Enter after the employee's number goes on to the start of the day, past the date and
-        // the work place (issue 99, mended with the personnel and payroll windows).
-        {"DailyAttendance", Sight::EnterPath, "",
-         "Enter after the employee's number passes the date and the work place"},
         // A net price typed into a line after its discount is worked out again from the price
         // and the discount, and the line's total with it: the price typed is not kept.
         {"Tbillform", Sight::EnterPath, "WwDbGrid1.Or_prc2",

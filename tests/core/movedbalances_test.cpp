@@ -245,8 +245,9 @@ TEST_P(MovedBalancesRunTest, EveryStepLeavesWhatTheRebalanceGives)
             // accounts sums their lines again.
             what = s("changed by another program");
             byAnotherProgram = true;
-            const qint64 line = value("SELECT Tr_SerNo FROM AcTran ORDER BY random() LIMIT 1")
-                                    .toLongLong();
+            // A line picked by the run's own generator: the run is the same each time.
+            const qint64 line = anyOf(rows("SELECT Tr_SerNo FROM AcTran ORDER BY Tr_SerNo"));
+            what += QStringLiteral(" (line %1)").arg(line);
             switch (random.bounded(4)) {
             case 0:
                 db().execute(s("UPDATE AcTran SET Tr_Amnt1 = Tr_Amnt1 + 1 WHERE Tr_SerNo = :l"),

@@ -10,6 +10,7 @@
 #include "admin/menuwindows.h"
 #include "core/rateprompt.h"
 #include "core/tfrmpreview.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
@@ -333,7 +334,7 @@ TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterAsItsBoxesRead)
     ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
     TestSupport::typeKeys(s("5\r"));
     ASSERT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
-    EXPECT_EQ(window.pdate1->dateValue(), QDate(2026, 12, 17));
+    EXPECT_EQ(window.pdate1->dateValue(), Platform::Clock::today());
     TestSupport::typeKeys(s("02042024\r"));
     auto *workPlace = window.findChild<QComboBox *>(s("DBLookupComboBox2"));
     ASSERT_EQ(QApplication::focusWidget(), workPlace) << TestSupport::focusName();
