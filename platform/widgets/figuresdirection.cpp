@@ -1,6 +1,5 @@
 #include "figuresdirection.h"
 
-#include "platform/dataset.h"
 #include "platform/displayformat.h"
 #include "platform/field.h"
 
@@ -54,11 +53,6 @@ void showFiguresLeftToRight(QAbstractItemView *view)
 
 bool isNumberField(const Field *field)
 {
-    // A lookup field shows the field it looks up (an account's balance beside a row).
-    for (int depth = 0; field && field->kind() == FieldKind::Lookup && field->lookupDataset
-                        && depth < 4;
-         ++depth)
-        field = field->lookupDataset->findField(field->lookupResultField);
     return field && (field->type() == FieldType::Integer || field->type() == FieldType::Float);
 }
 

@@ -8,8 +8,7 @@ namespace Platform {
 
 class Field;
 
-// Whether a field holds a figure (whole or decimal) whose text reads left to right; a lookup
-// field by the field it looks up.
+// Whether a field holds a figure (whole or decimal) whose text reads left to right.
 bool isNumberField(const Field *field);
 
 // Figures in a right-to-left window read as they are written: a box or label showing a number

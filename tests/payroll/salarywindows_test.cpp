@@ -372,28 +372,6 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
     EXPECT_FALSE(window.wwDBDateTimePicker2->isVisible());
 }
 
-// The balance of the employee's account, looked up beside the row, reads with its minus in front
-// of its digits as every figure of the window does, not after them.
-TEST_F(SalaryWindows, ANegativeAccountBalanceReadsWithItsMinusInFront)
-{
-    db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
-                   "WR_IncTax, WR_RATBDAY, WR_PAYAM) VALUES "
-                   "(5, 'سالم عبد الله', 2024, 4, 0, 1, 1, 100, 3000)"));
-    db().execute(s("INSERT OR REPLACE INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_FLW, MS_LBAL) "
-                   "VALUES (5, 'سالم عبد الله', 1, 0, -2400)"));
-    if (workers->TFacmast.isActive())
-        workers->TFacmast.requery();
-    Twratbcalc &window = showWindow<Twratbcalc>(0);
-    ASSERT_TRUE(workers->TWRATB.locate(s("WR_NUM"), 5));
-    QApplication::processEvents();
-    auto *balance = window.findChild<QLabel *>(s("EmpAcBal"));
-    ASSERT_NE(balance, nullptr);
-    EXPECT_TRUE(balance->text().startsWith(QLatin1Char('-'))) << balance->text().toStdString();
-    EXPECT_EQ(balance->layoutDirection(), Qt::LeftToRight);
-    // Its text keeps the edge it had in the Arabic window.
-    EXPECT_TRUE(balance->alignment() & Qt::AlignAbsolute);
-}
-
 // The local amounts of the one-employee window are captioned by the company's own local
 // currency, and so is the net pay in it; in a company whose income tax is in the local currency
 // too, so are a local employee's second amounts.
