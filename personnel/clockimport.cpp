@@ -788,7 +788,7 @@ std::optional<QString> ClockImport::load(PunchSource &source)
         bindText(5, punch.code);
         char moment[20];
         if (const int length = storedMoment(punch.when, moment); length > 0) {
-            if (sqlite3_bind_text(handle, 6, moment, length, SQLITE_TRANSIENT) != SQLITE_OK)
+            if (sqlite3_bind_text(handle, 6, moment, length, SQLITE_STATIC) != SQLITE_OK)
                 insert.bindAt(6, Platform::SqlValue::dateTimeText(punch.when));
         } else {
             insert.bindAt(6, punch.when.isValid()
@@ -833,8 +833,10 @@ ClockImport::Summary ClockImport::import(PunchSource::Kind kind,
     std::map<qint64, AttendanceRules::Employee> employees;
     std::set<qint64> unknown;
     {
+        // Read in the table's order, which is the lines' as loaded; each employee's punches
+        // are put in the order of their moments and lines below.
         Platform::Statement rows(m_connection, s("SELECT Line, Employee, Code, PunchAt FROM ")
-                                                   + table + s(" ORDER BY Line"));
+                                                   + table);
         sqlite3_stmt *const row = rows.handle();
         while (rows.next()) {
             ++summary.punches;
@@ -877,8 +879,11 @@ ClockImport::Summary ClockImport::import(PunchSource::Kind kind,
     // statement that binds only what differs from the last day.
     RunRow newDays(m_connection, s("WDAWAM"));
     for (auto &[number, punches] : byEmployee) {
+        // By moment, punches of one moment by line.
         std::stable_sort(punches.begin(), punches.end(), [](const Punch &a, const Punch &b) {
-            return a.when < b.when;
+            if (a.when != b.when)
+                return a.when < b.when;
+            return a.line < b.line;
         });
         EmployeeWalk walk(m_connection, rules, employees.at(number), summary);
         // A punch-out may end the day before its date.

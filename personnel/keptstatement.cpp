@@ -65,6 +65,28 @@ void KeptStatement::bindDate(int index, const QDate &date)
     check(sqlite3_bind_text(m_statement->handle(), index, text, 10, SQLITE_TRANSIENT), index);
 }
 
+void KeptStatement::bindTime(int index, const QTime &time)
+{
+    rewind();
+    if (!time.isValid()) {
+        m_statement->bindAt(index, time);
+        return;
+    }
+    char text[8];
+    putDigits(text, time.hour(), 2);
+    text[2] = ':';
+    putDigits(text + 3, time.minute(), 2);
+    text[5] = ':';
+    putDigits(text + 6, time.second(), 2);
+    check(sqlite3_bind_text(m_statement->handle(), index, text, 8, SQLITE_TRANSIENT), index);
+}
+
+void KeptStatement::bindDouble(int index, double value)
+{
+    rewind();
+    check(sqlite3_bind_double(m_statement->handle(), index, value), index);
+}
+
 void KeptStatement::bindValue(int index, const QVariant &value)
 {
     rewind();

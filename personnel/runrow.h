@@ -92,6 +92,7 @@ private:
     mutable Recent m_recent[64];
     std::unique_ptr<KeptStatement> m_statement;
     QByteArray m_statementColumns;     // the columns it writes (one byte each)
+    QByteArray m_written;              // the columns the row being inserted writes
 };
 
 } // namespace Personnel
