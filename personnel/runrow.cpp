@@ -57,18 +57,17 @@ const Platform::DatasetRow &RunRow::holder(const Column &column) const
     return column.setInRow ? m_converted : m_defaults;
 }
 
-bool RunRow::isNull(const QString &column) const
+bool RunRow::isNullAt(int index) const
 {
-    const Column &c = m_columns[indexOf(column)];
+    const Column &c = m_columns[index];
     return c.setInRow ? c.valueNull : c.defaultNull;
 }
 
-void RunRow::setValue(const QString &column, const QVariant &value)
+void RunRow::setValueAt(int index, const QVariant &value)
 {
-    Column &c = m_columns[indexOf(column)];
+    Column &c = m_columns[index];
     if (!(c.converted && Platform::DatasetRow::sameValue(c.raw, value))) {
         c.converted = false;
-        const int index = int(&c - m_columns.data());
         m_converted.setValueAt(index, value);   // may refuse: the column keeps its old value
         c.raw = value;
         c.value = m_converted.valueAt(index);
@@ -79,33 +78,28 @@ void RunRow::setValue(const QString &column, const QVariant &value)
     c.setInRow = true;
 }
 
-qlonglong RunRow::asLongLong(const QString &column) const
+qlonglong RunRow::asLongLongAt(int index) const
 {
-    const int index = indexOf(column);
     return holder(m_columns[index]).asLongLongAt(index);
 }
 
-double RunRow::asFloat(const QString &column) const
+double RunRow::asFloatAt(int index) const
 {
-    const int index = indexOf(column);
     return holder(m_columns[index]).asFloatAt(index);
 }
 
-bool RunRow::asBool(const QString &column) const
+bool RunRow::asBoolAt(int index) const
 {
-    const int index = indexOf(column);
     return holder(m_columns[index]).asBoolAt(index);
 }
 
-QDate RunRow::asDate(const QString &column) const
+QDate RunRow::asDateAt(int index) const
 {
-    const int index = indexOf(column);
     return holder(m_columns[index]).asDateAt(index);
 }
 
-QTime RunRow::asTime(const QString &column) const
+QTime RunRow::asTimeAt(int index) const
 {
-    const int index = indexOf(column);
     return holder(m_columns[index]).asTimeAt(index);
 }
 
@@ -153,10 +147,12 @@ qint64 RunRow::insert()
         // straight in their stored forms; the rest as Statement::bindAt binds them.
         switch (value.typeId()) {
         case QMetaType::QDate:
-            m_statement->bindDate(parameter, *static_cast<const QDate *>(value.constData()));
+            m_statement->bindDate(parameter, *static_cast<const QDate *>(value.constData()),
+                                  c.text);
             break;
         case QMetaType::QTime:
-            m_statement->bindTime(parameter, *static_cast<const QTime *>(value.constData()));
+            m_statement->bindTime(parameter, *static_cast<const QTime *>(value.constData()),
+                                  c.text);
             break;
         case QMetaType::Double:
             m_statement->bindDouble(parameter, *static_cast<const double *>(value.constData()));
