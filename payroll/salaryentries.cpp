@@ -648,6 +648,12 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
                 ready.emplace_back(row, std::move(lines));
         }
         AccrualWrites writes;
+        // Every entry's accounts told to the batch first: their state is read together.
+        for (const auto &[row, lines] : ready) {
+            Core::TAcntKaed kaed;
+            EntryBuilder(workers, entryDate(row)).fill(kaed, lines);
+            writes.entries.expect(kaed);
+        }
         for (const auto &[row, lines] : ready) {
             writeAccrual(workers, row, lines, &writes);
             ++batch.posted;
