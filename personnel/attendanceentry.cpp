@@ -12,6 +12,8 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 
+#include <QTime>
+
 namespace Personnel {
 
 namespace {
@@ -44,12 +46,22 @@ QString AttendanceEntry::factorMessage()
     return s("يجب أن يكون معامل الإضافي و معامل الغياب أرقاماً أكبر من صفر");
 }
 
+QString AttendanceEntry::unknownNumberMessage()
+{
+    return s("الرقم غير مسجل");
+}
+
+QString AttendanceEntry::priceMessage()
+{
+    return s("يجب أن يكون السعر أكبر من صفر");
+}
+
 AttendanceEntry::EmployeeCheck AttendanceEntry::checkEmployee(qint64 number, const QDate &date,
                                                               qint64 ownKey)
 {
     const AttendanceRules rules(m_workers.connection());
     if (!rules.employee(number)) {
-        Platform::messages().showMessage(AttendanceRules::unknownEmployeeMessage());
+        Platform::messages().showMessage(unknownNumberMessage());
         return EmployeeCheck::Unknown;
     }
     const QString text = QString::number(number);
@@ -71,6 +83,24 @@ AttendanceEntry::EmployeeCheck AttendanceEntry::checkEmployee(qint64 number, con
         return EmployeeCheck::Duplicate;
     }
     return EmployeeCheck::Accepted;
+}
+
+void AttendanceEntry::keepDayPrice(int currency, const QDate &date, double price)
+{
+    Platform::Connection &db = m_workers.connection();
+    Platform::TransactionGuard transaction(db);
+    if (currency < 2 || !date.isValid())
+        throw Platform::RuleError(s("يجب تحديد العملة والتاريخ"));
+    if (!(price > 0))
+        throw Platform::RuleError(priceMessage());
+    const int kept = db.execute(
+        s("UPDATE CurPrice SET Cur_Price = :p, Cur_time = :t WHERE Cur_Code = :c "
+          "AND Cur_Date >= :d AND Cur_Date < :n"),
+        {{s("p"), price}, {s("t"), QTime(12, 0)}, {s("c"), currency}, {s("d"), date},
+         {s("n"), date.addDays(1)}});
+    if (kept == 0)
+        Core::StoreCurrencyRate(currency, price, date);
+    transaction.commit();
 }
 
 void AttendanceEntry::saveDay()

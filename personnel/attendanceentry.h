@@ -41,14 +41,21 @@ public:
 
     explicit AttendanceEntry(TDM_WORKERS &workers);
 
-    static QString noPriceMessage();    // a day of the period has no currency price
-    static QString factorMessage();     // a factor is not above 0
+    static QString noPriceMessage();       // a day of the period has no currency price
+    static QString factorMessage();        // a factor is not above 0
+    static QString unknownNumberMessage(); // "الرقم غير مسجل", the daily window's word for it
+    static QString priceMessage();         // a price typed is not a number above 0
 
     // The checks of the daily window when an employee number is typed for a day, in order,
     // each shown with its message: unknown number, a date before the hire date, a stopped
     // employee not re-activated (the question of isactive_worker), a day inside one of his
     // leaves, a second day of his on the date (the row `ownKey` itself not counted).
     EmployeeCheck checkEmployee(qint64 number, const QDate &date, qint64 ownKey);
+
+    // Keeps `price` as the price of `currency` on `date` (at 12:00): the day's own price rows
+    // take it, or one is added when the day has none. One transaction. Throws RuleError when
+    // the price is not above 0 (priceMessage) or the currency is the local one.
+    void keepDayPrice(int currency, const QDate &date, double price);
 
     // Saves the day TWDAWAM is editing and, for a day without work (start and end 00:00), its
     // one-day leave of the day's leave type (WD_HolNum; the first type when empty) with the

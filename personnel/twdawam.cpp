@@ -33,6 +33,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -108,10 +109,9 @@ Twdawam::Twdawam(QWidget *parent)
         return shown;
     };
 
-    DBEdit2 = edit("DBEdit2", "WD_NUM");
-    Core::setNumberInput(DBEdit2, Core::NumberInput::Whole);
-    place("رقم الموظف", DBEdit2);
-    place("اسم الموظف", label("DBText2", "worker_name"));
+    // A day is typed as its boxes read, right to left and down: the date, the work place, the
+    // employee (whose search lists the work place's employees), the day's currency price, then
+    // the hours.
     pdate1 = new Platform::DataDatePicker(fields);
     pdate1->setObjectName(name("pdate1"));
     pdate1->setDataField(&day, name("WD_DATE"));
@@ -122,17 +122,26 @@ Twdawam::Twdawam(QWidget *parent)
     workPlace->setLookup(&DM_WORKERS->TWPROJ, name("code"), name("desc11"));
     workPlace->setDataField(&day, name("WD_WRKPL"));
     place("مكان العمل", workPlace);
-    // A new day starts on the employee (F6), and Enter goes on as the boxes read: the date,
-    // the work place his file proposes, then the hours.
-    setTabOrder(DBEdit2, pdate1);
-    setTabOrder(pdate1, workPlace);
-    place("ساعات الدوام المقررة", time("wwDBDateTimePicker6", "WD_HrMinPerDay"));
+    ++placed;   // the employee starts a line of his own
+    DBEdit2 = edit("DBEdit2", "WD_NUM");
+    Core::setNumberInput(DBEdit2, Core::NumberInput::Whole);
+    place("رقم الموظف", DBEdit2);
+    place("اسم الموظف", label("DBText2", "worker_name"));
+    DBEdit39 = new QLineEdit(fields);
+    DBEdit39->setObjectName(name("DBEdit39"));
+    Core::setNumberInput(DBEdit39, Core::NumberInput::Decimal);
+    DBEdit39->setEnabled(false);
+    place("سعر الصرف", DBEdit39);
+    DBEdit38 = new QLabel(fields);
+    DBEdit38->setObjectName(name("DBEdit38"));
+    place("العملة", DBEdit38);
     wwDBDateTimePicker1 = time("wwDBDateTimePicker1", "WD_BGTMH");
     wwDBDateTimePicker2 = time("wwDBDateTimePicker2", "WD_UPTMH");
     wwDBDateTimePicker3 = time("wwDBDateTimePicker3", "WD_RESTHR");
     place("بداية الدوام", wwDBDateTimePicker1);
     place("نهاية الدوام", wwDBDateTimePicker2);
     place("الاستراحة", wwDBDateTimePicker3);
+    place("ساعات الدوام المقررة", time("wwDBDateTimePicker6", "WD_HrMinPerDay"));
     place("ساعات العمل", time("wwDBDateTimePicker4", "WD_DWMHR", true));
     place("ساعات الغياب", time("DBEdit11", "WD_ABSHR", true));
     place("ساعات الإضافي", time("wwDBDateTimePicker5", "WD_OVTMHR", true));
@@ -271,16 +280,28 @@ void Twdawam::showEvent(QShowEvent *event)
 void Twdawam::dayShown()
 {
     Platform::Dataset &day = days();
+    const bool editing = day.isActive() && day.isEditing();
+    m_priceShown = 0;
     if (!day.isActive() || day.isEmpty()) {
         Panel4->hide();
         priceLabel->clear();
+        DBEdit39->clear();
+        DBEdit38->clear();
+        DBEdit39->setEnabled(false);
         return;
     }
     Panel4->setVisible(noWork(day));
     const Personnel::AttendanceRules rules(DM_WORKERS->connection());
-    if (const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong())) {
-        const int second = rules.secondCurrency(*employee);
+    const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong());
+    // Until the employee is known the day's second currency is the company's (the income
+    // tax's): the price box takes a price only where there is a second currency.
+    const int second = employee ? rules.secondCurrency(*employee) : rules.taxCurrency();
+    DBEdit39->setEnabled(editing && second >= 2);
+    DBEdit38->setText(second < 2 ? text("عملة محلية") : Core::CurrencyName(second));
+    if (employee) {
         const double price = rules.dayPrice(second, day.field(name("WD_DATE")).asDate());
+        m_priceShown = second < 2 ? 1 : price;
+        DBEdit39->setText(m_priceShown > 0 ? QString::number(m_priceShown) : QString());
         // A day without a price of its own or of its month says so, and where it is recorded,
         // instead of a price of 0.
         const QString shown = second < 2 ? text("عملة محلية")
@@ -290,19 +311,41 @@ void Twdawam::dayShown()
                       + text("، يسجل في أدوات ← أسعار العملات"));
         priceLabel->setText(text("سعر صرف العملة الثانية لهذا اليوم : ") + shown);
     } else {
+        DBEdit39->clear();
         priceLabel->clear();
     }
+}
+
+int Twdawam::secondCurrency() const
+{
+    const Personnel::AttendanceRules rules(DM_WORKERS->connection());
+    const auto employee = rules.employee(days().field(name("WD_NUM")).asLongLong());
+    return employee ? rules.secondCurrency(*employee) : 1;
+}
+
+bool Twdawam::accepted() const
+{
+    Platform::Dataset &day = days();
+    return m_checked && m_checked->accepted
+        && m_checked->number == day.field(name("WD_NUM")).asLongLong()
+        && m_checked->date == day.field(name("WD_DATE")).asDate();
+}
+
+void Twdawam::enableSave(bool enabled)
+{
+    if (QAbstractButton *save = findButton(name("Bsave")))
+        save->setEnabled(enabled);
 }
 
 void Twdawam::BnewClick()
 {
     m_checked.reset();
-    m_dateLeft = false;
     run("BNew");
     findButton(name("Bcancel"))->setEnabled(true);
-    // F8 saves from any box: what the boxes before it did not check yet is checked then.
-    findButton(name("Bsave"))->setEnabled(true);
-    DBEdit2->setFocus();
+    // Save waits for the employee's checks to accept him on the day's date.
+    enableSave(false);
+    dayShown();
+    pdate1->setFocus();
 }
 
 void Twdawam::BeditClick()
@@ -312,7 +355,7 @@ void Twdawam::BeditClick()
     Core::SetFormEditMode(*this, false, name("BEdit"));
     m_checked = Checked{days().field(name("WD_NUM")).asLongLong(),
                         days().field(name("WD_DATE")).asDate(), true};
-    m_dateLeft = true;
+    dayShown();
     pdate1->setFocus();
 }
 
@@ -342,7 +385,7 @@ bool Twdawam::askPrice()
     return false;
 }
 
-bool Twdawam::numberLeft()
+bool Twdawam::numberLeft(bool moveOn)
 {
     Platform::Dataset &day = days();
     if (!day.isEditing())
@@ -356,33 +399,17 @@ bool Twdawam::numberLeft()
         typed = QString::number(DM_WORKERS->PickedWorkerNo);
     }
     const qint64 number = Platform::typedWholeNumber(typed);
-    if (typedDate.isValid())
+    if (typedDate.isValid() && day.field(name("WD_DATE")).asDate() != typedDate)
         day.field(name("WD_DATE")).setValue(typedDate);
-    // The date comes after the employee: until it has been left, only the employee himself is
-    // checked (known, not stopped), and what depends on the date waits for it.
-    if (!m_dateLeft) {
-        if (!Personnel::AttendanceRules(DM_WORKERS->connection()).employee(number)) {
-            Platform::messages().showMessage(Personnel::AttendanceRules::unknownEmployeeMessage());
-            Platform::sendKeyboardBack(DBEdit2);
-            return false;
-        }
-        if (!DM_WORKERS->isactive_worker(QString::number(number))) {
-            BcancelClick();
-            return false;
-        }
-        if (day.field(name("WD_NUM")).asLongLong() != number)
-            day.field(name("WD_NUM")).setValue(number);
-        m_checked.reset();
-        recompute();
-        dayShown();
-        return true;
-    }
     if (day.field(name("WD_NUM")).asLongLong() != number)
         day.field(name("WD_NUM")).setValue(number);
-    return dayChecked();
+    // Left again unchanged once accepted: nothing to ask again.
+    if (accepted())
+        return true;
+    return dayChecked(moveOn);
 }
 
-bool Twdawam::dayChecked()
+bool Twdawam::dayChecked(bool moveOn)
 {
     Platform::Dataset &day = days();
     const qint64 number = day.field(name("WD_NUM")).asLongLong();
@@ -390,6 +417,7 @@ bool Twdawam::dayChecked()
     // Until they accept him the day cannot be saved; leaving the date unchanged afterwards
     // (also when a message gives the keyboard back to it) asks nothing again.
     m_checked = Checked{number, date, false};
+    enableSave(false);
     using Check = Personnel::AttendanceEntry::EmployeeCheck;
     Personnel::AttendanceEntry entry(*DM_WORKERS);
     switch (entry.checkEmployee(number, date, day.currentKey())) {
@@ -403,7 +431,10 @@ bool Twdawam::dayChecked()
         pdate1->setFocus();
         return false;
     default:
+        // Before the hire date, stopped, inside a leave: the day is dropped.
         BcancelClick();
+        if (QAbstractButton *next = findButton(name("Bnew")))
+            next->setFocus();
         return false;
     }
     if (!askPrice()) {
@@ -415,8 +446,21 @@ bool Twdawam::dayChecked()
         return false;
     }
     m_checked->accepted = true;
+    enableSave(true);
     recompute();
     dayShown();
+    if (moveOn) {
+        // On to the day's price, which a local-currency employee's day may correct; an
+        // employee paid in a foreign currency (his price given) goes on to the start time.
+        const bool toPrice = DBEdit39->isEnabled() && secondCurrency() >= 2
+            && Personnel::AttendanceRules(DM_WORKERS->connection())
+                       .employee(number)
+                       ->salaryCurrency < 2;
+        QWidget *next = toPrice ? static_cast<QWidget *>(DBEdit39) : wwDBDateTimePicker1;
+        next->setFocus(Qt::TabFocusReason);
+        if (toPrice)
+            DBEdit39->selectAll();
+    }
     return true;
 }
 
@@ -424,16 +468,42 @@ bool Twdawam::dateLeft()
 {
     if (!days().isEditing())
         return true;
-    m_dateLeft = true;
-    if (DBEdit2->text().trimmed().isEmpty())
+    // Before the employee has been left there is nothing to check the date against.
+    if (!m_checked || DBEdit2->text().trimmed().isEmpty())
         return true;
     const QDate typedDate = pdate1->dateValue();
-    if (m_checked && m_checked->date == typedDate
+    if (m_checked->date == typedDate
         && m_checked->number == Platform::typedWholeNumber(DBEdit2->text()))
         return true;
-    if (typedDate.isValid())
-        days().field(name("WD_DATE")).setValue(typedDate);
-    return numberLeft();
+    return numberLeft(false);
+}
+
+bool Twdawam::priceLeft()
+{
+    Platform::Dataset &day = days();
+    if (!day.isEditing() || !DBEdit39->isEnabled())
+        return true;
+    const QString typed = DBEdit39->text().trimmed();
+    if (typed.isEmpty() && !(m_priceShown > 0))
+        return true;
+    bool read = false;
+    const double price = Platform::typedNumber(typed, &read);
+    if (!read || !(price > 0)) {
+        Platform::messages().showMessage(Personnel::AttendanceEntry::priceMessage());
+        Platform::sendKeyboardBack(DBEdit39);
+        return false;
+    }
+    const int second = secondCurrency();
+    if (second < 2 || qFuzzyCompare(price, m_priceShown))
+        return true;
+    Personnel::AttendanceEntry(*DM_WORKERS)
+        .keepDayPrice(second, day.field(name("WD_DATE")).asDate(), price);
+    recompute();
+    m_priceShown = price;
+    priceLabel->setText(text("سعر صرف العملة الثانية لهذا اليوم : ")
+                        + QString::number(price, 'f', 4) + QLatin1Char(' ')
+                        + Core::CurrencyName(second));
+    return true;
 }
 
 void Twdawam::recompute()
@@ -463,16 +533,12 @@ void Twdawam::BsaveClick()
         DBEdit2->setFocus();
         return;
     }
-    // Saved before the date was left, or after a refusal: the day's checks run now.
-    if (day.isEditing()
-        && !(m_checked && m_checked->accepted
-             && m_checked->number == day.field(name("WD_NUM")).asLongLong()
-             && m_checked->date == day.field(name("WD_DATE")).asDate())) {
-        m_dateLeft = true;
-        if (!dayChecked())
-            return;
-    }
+    // A day is written only for an employee the checks accepted on its date: one typed or
+    // redated since is checked now, and nothing is written when they refuse him.
+    if (day.isEditing() && !accepted() && !dayChecked(false))
+        return;
     Personnel::AttendanceEntry(*DM_WORKERS).saveDay();
+    m_checked.reset();
     run("BSave");
     dayShown();
     if (QAbstractButton *next = findButton(name("Bnew")))
@@ -531,8 +597,15 @@ bool Twdawam::eventFilter(QObject *watched, QEvent *event)
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         auto *widget = qobject_cast<QWidget *>(watched);
         if (left && widget == DBEdit2) {
-            // After the box has written what was typed.
-            QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
+            // After the box has written what was typed; left forward by the keyboard, an
+            // accepted employee takes it on as the day goes on.
+            const bool moveOn = reason == Qt::TabFocusReason;
+            QTimer::singleShot(0, this, [this, moveOn] {
+                Platform::runReportingErrors([this, moveOn] { numberLeft(moveOn); });
+            });
+        } else if (left && widget == DBEdit39) {
+            QTimer::singleShot(0, this,
+                               [this] { Platform::runReportingErrors([this] { priceLeft(); }); });
         } else if (left && widget == pdate1) {
             QTimer::singleShot(0, this,
                                [this] { Platform::runReportingErrors([this] { dateLeft(); }); });

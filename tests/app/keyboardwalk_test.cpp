@@ -329,6 +329,12 @@ const QList<NamedSighting> &enterPassesOnPurpose()
         // one, and the loan's boxes wait for another employee.
         passed.append({"LoanEntry", Sight::EnterPath, "",
                        "the walk's employee owes a loan: the number refuses a new one"});
+        // The daily attendance is typed date first, then the employee: the walk's one employee
+        // has his day on the date the walk types (today's, saved by the typing look), so the
+        // second day is refused and the keyboard goes back to the date, as a person is sent to
+        // pick another; the hours past him wait for a day that can be saved.
+        passed.append({"DailyAttendance", Sight::EnterPath, "",
+                       "the walk's employee has his day on the date typed: back to the date"});
     }
     return passed;
 }

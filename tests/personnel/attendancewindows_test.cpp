@@ -1,5 +1,6 @@
 #include "personnelfixture.h"
 
+#include "personnel/attendancerules.h"
 #include "personnel/personnelwindows.h"
 #include "personnel/twdaw_hol_tran.h"
 #include "personnel/twdawam.h"
@@ -102,16 +103,18 @@ protected:
         return window.fill();
     }
 
-    // A new day typed as a person does: F6, the number typed and left with Enter, which goes
-    // on to the date, the date picked and left with Enter.
+    // A new day typed as a person does: F6 puts the keyboard in the date, typed and left with
+    // Enter, which goes on to the work place, Enter on to the employee number, typed and left
+    // with Enter.
     void startDay(Twdawam &window, const QDate &date, const char *number)
     {
         TestSupport::pressKey(Qt::Key_F6);
+        EXPECT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
+        TestSupport::typeKeys(date.toString(s("ddMMyyyy")) + QLatin1Char('\r'));
+        EXPECT_EQ(TestSupport::nearestName(QApplication::focusWidget()), s("DBLookupComboBox2"));
+        TestSupport::pressKey(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
         TestSupport::typeKeys(s(number) + QLatin1Char('\r'));
-        EXPECT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
-        window.pdate1->setDate(date);   // as picked in the calendar
-        TestSupport::pressKey(Qt::Key_Return);
     }
 
     void addCurrency2()
@@ -152,13 +155,16 @@ TEST_F(AttendanceWindows, DailyWindowRecordsAndPrintsADay)
     Twdawam &window = show<Twdawam>();
     Platform::Dataset &days = workers->TWDAWAM;
 
-    // An unknown number is refused and keeps the day.
+    // An unknown number is refused and keeps the day, which Save does not write.
     window.BnewClick();
     window.pdate1->setDateValue(QDate(2024, 4, 2));
     window.DBEdit2->setText(s("77"));
     EXPECT_FALSE(window.numberLeft());
-    EXPECT_EQ(m_messages.lastText(), s("رقم الموظف غير مسجل"));
+    EXPECT_EQ(m_messages.lastText(), s("الرقم غير مسجل"));
     EXPECT_EQ(days.state(), Platform::DatasetState::Insert);
+    EXPECT_FALSE(window.findButton(s("Bsave"))->isEnabled());
+    window.BsaveClick();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM")), 0);
 
     window.DBEdit2->setText(s("5"));
     ASSERT_TRUE(window.numberLeft());
@@ -178,13 +184,13 @@ TEST_F(AttendanceWindows, DailyWindowRecordsAndPrintsADay)
         EXPECT_TRUE(pages.find(s(shown)).has_value()) << shown;
     saveReport(pages, "frWDawam.png");
 
-    // The same employee on the same date again: the employee is taken, the date after him is
-    // refused before anything is typed further.
+    // The same date and the same employee again: the employee is refused on that date before
+    // anything is typed further.
     window.BnewClick();
-    window.DBEdit2->setText(s("5"));
-    EXPECT_TRUE(window.numberLeft());
     window.pdate1->setDateValue(QDate(2024, 4, 2));
-    EXPECT_FALSE(window.dateLeft());
+    EXPECT_TRUE(window.dateLeft());
+    window.DBEdit2->setText(s("5"));
+    EXPECT_FALSE(window.numberLeft());
     EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
 }
 
@@ -319,11 +325,11 @@ TEST_F(AttendanceWindows, DaysWithoutTheirOwnPriceTakeTheMonths)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 1);
 }
 
-// The daily window by keys alone, as its boxes read: F6 puts the keyboard in the employee,
-// Enter goes on to the date and the work place his file proposes, then reaches every box a day
-// is typed in, and from the last allowance Save, which Enter presses. A day that keeps the date
-// proposed shows it, and a second currency without a price that day says so and where prices are
-// recorded, instead of a price of 0.
+// The daily window by keys alone, as its boxes read: F6 puts the keyboard in the date, Enter
+// goes on to the work place and the employee, who, accepted, sends it on to the day's price,
+// and Enter reaches every box a day is typed in, and from the last allowance Save, which Enter
+// presses. The date proposed is shown, and a second currency without a price that day says so
+// and where prices are recorded, instead of a price of 0.
 TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterAsItsBoxesRead)
 {
     addCurrency2();
@@ -331,21 +337,26 @@ TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterAsItsBoxesRead)
     Twdawam &window = show<Twdawam>();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     TestSupport::pressKey(Qt::Key_F6);
-    ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
-    TestSupport::typeKeys(s("5\r"));
     ASSERT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
     EXPECT_EQ(window.pdate1->dateValue(), Platform::Clock::today());
+    EXPECT_FALSE(window.findButton(s("Bsave"))->isEnabled());
     TestSupport::typeKeys(s("02042024\r"));
     auto *workPlace = window.findChild<QComboBox *>(s("DBLookupComboBox2"));
     ASSERT_EQ(QApplication::focusWidget(), workPlace) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Down);   // the first work place
+    TestSupport::pressKey(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
+    TestSupport::typeKeys(s("5\r"));
+    ASSERT_EQ(QApplication::focusWidget(), window.DBEdit39) << TestSupport::focusName();
+    EXPECT_TRUE(window.findButton(s("Bsave"))->isEnabled());
     EXPECT_EQ(workPlace->currentText(), s("المستودع"));
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
     EXPECT_EQ(window.priceLabel->text(),
               s("سعر صرف العملة الثانية لهذا اليوم : غير مسجل لـدولار، يسجل في أدوات ← أسعار العملات"));
 
     const QStringList path = TestSupport::focusPath(Qt::Key_Return, 10);
-    EXPECT_EQ(path, QStringList({s("wwDBDateTimePicker6"), s("wwDBDateTimePicker1"),
-                                 s("wwDBDateTimePicker2"), s("wwDBDateTimePicker3"),
+    EXPECT_EQ(path, QStringList({s("wwDBDateTimePicker1"), s("wwDBDateTimePicker2"),
+                                 s("wwDBDateTimePicker3"), s("wwDBDateTimePicker6"),
                                  s("DBEdit15"), s("DBEdit10"), s("DBCheckBox1"), s("DBEdit24"),
                                  s("DBEdit23"), s("Bsave")}));
     TestSupport::pressKey(Qt::Key_Return);
@@ -356,7 +367,7 @@ TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterAsItsBoxesRead)
 
     // A day without working times: the leave type is reached by Enter too.
     TestSupport::pressKey(Qt::Key_F6);
-    TestSupport::typeKeys(s("5\r03042024\r"));
+    TestSupport::typeKeys(s("03042024\r\r5\r"));
     ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.wwDBDateTimePicker1, 3))
         << TestSupport::focusName();
     TestSupport::typeKeys(s("00:00\r00:00\r"));
@@ -368,13 +379,173 @@ TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterAsItsBoxesRead)
                       "AND WH_BGDT = '2024-04-03' AND WH_UPDT = '2024-04-03'")),
               1);
 
-    // Saved straight from the date typed, before it was left: the day's checks run then.
+    // F8 with the employee typed but not yet left saves nothing: Save waits for his checks,
+    // which leaving him runs.
     TestSupport::pressKey(Qt::Key_F6);
-    TestSupport::typeKeys(s("5\r02042024"));
+    TestSupport::typeKeys(s("02042024\r\r5"));
     m_messages.clear();
     TestSupport::pressKey(Qt::Key_F8);
-    EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(workers->TWDAWAM.state(), Platform::DatasetState::Insert);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5")), 2);
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+    EXPECT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5")), 2);
+}
+
+// A day typed as a person types it on the shown window: F6 (the keyboard in the date), the date
+// typed, Enter, the work place chosen by keys, Enter, the employee number typed, Enter: the
+// employee accepted sends the keyboard to the day's price when he is paid in the local currency
+// (a price typed there is kept as the day's), to the start time when he is paid in a foreign
+// one; the hours are typed by Enter and F8 saves the day with every value typed.
+TEST_F(AttendanceWindows, ADayIsTypedDateWorkPlaceEmployeeThenHours)
+{
+    addCurrency2();
+    db().execute(s("UPDATE WTAX2 SET cur_code = 2"));
+    db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                   "VALUES (2, '2026-12-13', '12:00:00', 4)"));
+    addEmployee(6, "موظف بالدولار");
+    db().execute(s("UPDATE WORKER SET W_WRKPL = 3, w_curcode = 2, w_salary = 3100 "
+                   "WHERE W_NUM = 6"));
+    Twdawam &window = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *workPlace = window.findChild<QComboBox *>(s("DBLookupComboBox2"));
+    ASSERT_NE(workPlace, nullptr);
+
+    const struct
+    {
+        const char *who;
+        const char *number;
+        QWidget *landing;     // where the keyboard goes once he is accepted
+        const char *price;    // typed into the price box there, or nothing
+    } cases[] = {
+        {"paid in the local currency", "5", window.DBEdit39, "4.5"},
+        {"paid in a foreign currency", "6", window.wwDBDateTimePicker1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        m_messages.clear();
+        TestSupport::pressKey(Qt::Key_F6);
+        ASSERT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
+        EXPECT_FALSE(window.findButton(s("Bsave"))->isEnabled());
+        TestSupport::typeKeys(s("13122026\r"));
+        ASSERT_EQ(QApplication::focusWidget(), workPlace) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Down);   // the first work place, the store
+        EXPECT_EQ(workPlace->currentText(), s("المستودع"));
+        TestSupport::pressKey(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
+        EXPECT_FALSE(window.findButton(s("Bsave"))->isEnabled());
+        TestSupport::typeKeys(s(c.number) + QLatin1Char('\r'));
+        ASSERT_EQ(QApplication::focusWidget(), c.landing) << TestSupport::focusName();
+        EXPECT_TRUE(window.findButton(s("Bsave"))->isEnabled());
+        if (c.price) {
+            EXPECT_EQ(window.DBEdit39->text(), s("4"));
+            TestSupport::typeKeys(s(c.price) + QLatin1Char('\r'));
+            ASSERT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1)
+                << TestSupport::focusName();
+        }
+        TestSupport::typeKeys(s("07:30\r16:45\r00:30\r"));
+        TestSupport::pressKey(Qt::Key_F8);
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = :n AND WD_DATE = :d "
+                          "AND WD_WRKPL = 3 AND WD_BGTMH LIKE '%07:30:00' "
+                          "AND WD_UPTMH LIKE '%16:45:00' AND WD_RESTHR LIKE '%00:30:00'"),
+                        {{s("n"), s(c.number)}, {s("d"), QDate(2026, 12, 13)}}),
+                  1);
+    }
+    // The price typed for the local employee's day is the day's price, at 12:00.
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice WHERE Cur_Code = 2 AND Cur_Price = 4.5 "
+                      "AND Cur_Date LIKE '2026-12-13%' AND Cur_time LIKE '%12:00:00'")),
+              1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 1);
+    // The foreign employee's daily wage of 3100 / 31 $ at that price.
+    EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_RATBDY2 FROM WDAWAM WHERE WD_NUM = 6")).toDouble(),
+                     100);
+    EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_RATBDY FROM WDAWAM WHERE WD_NUM = 6")).toDouble(),
+                     450);
+}
+
+// Left empty, the number opens the employee search of the day's work place, chosen before it.
+TEST_F(AttendanceWindows, TheEmptyNumberSearchesTheDaysWorkPlace)
+{
+    Twdawam &window = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TestSupport::pressKey(Qt::Key_F6);
+    TestSupport::typeKeys(s("13122026\r"));
+    TestSupport::pressKey(Qt::Key_Down);   // the store
+    TestSupport::pressKey(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
+    int searched = 0;
+    int place = -1;
+    TestSupport::whenModal<TWorkrSrchF>([&](TWorkrSrchF &search) {
+        ++searched;
+        place = search.WorkPlaceNo;
+        search.BitBtn1->click();   // the one employee of the store
+    });
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(searched, 1);
+    EXPECT_EQ(place, 3);
+    EXPECT_EQ(window.DBEdit2->text(), s("5"));
+    EXPECT_TRUE(window.findButton(s("Bsave"))->isEnabled());
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_DATE = :d"),
+                    {{s("d"), QDate(2026, 12, 13)}}),
+              1);
+}
+
+// The employee's checks on the date typed before him, in their order, each refusal with its
+// message and the keyboard where it sends it; Save stays off and F8 writes nothing.
+TEST_F(AttendanceWindows, TheEmployeeTypedIsRefusedByEachCheckInTurn)
+{
+    addEmployee(8, "موظف جديد", 1, QDate(2026, 12, 14));
+    addEmployee(9, "موظف موقوف", 2);
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) "
+                   "VALUES (5, 1, '2026-12-12', '2026-12-14', 3)"));
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH) "
+                   "VALUES (5, '2026-12-10', '08:00:00', '16:00:00')"));
+    Twdawam &window = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget *const newButton = window.findButton(s("Bnew"));
+
+    const struct
+    {
+        const char *check;
+        const char *date;
+        const char *number;
+        QString message;
+        QWidget *focus;
+        bool dayKept;   // the new day is still being typed (else it is dropped)
+    } cases[] = {
+        {"unknown number", "13122026", "77", s("الرقم غير مسجل"), window.DBEdit2, true},
+        {"before the hire date", "13122026", "8",
+         Personnel::AttendanceRules::hireDateMessage(QDate(2026, 12, 14), 8), newButton, false},
+        {"stopped, not re-activated", "13122026", "9",
+         s("هذا الموظف موقف عن العمل هل تريد تفعيله ؟"), newButton, false},
+        {"inside a leave", "13122026", "5",
+         s("التاريخ المدخل للدوام مسجل سابقاً في الاجازات و لايمكن حفظه الآن"), newButton, false},
+        {"first day of a leave", "12122026", "5",
+         s("التاريخ المدخل للدوام مسجل سابقاً في الاجازات و لايمكن حفظه الآن"), newButton, false},
+        {"a second day on the date", "10122026", "5", s("تكرار .. الرقم مسجل"), window.pdate1,
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.check);
+        m_messages.clear();   // the stopped employee's question answered by its default, No
+        TestSupport::pressKey(Qt::Key_F6);
+        TestSupport::typeKeys(s(c.date) + s("\r\r") + s(c.number) + QLatin1Char('\r'));
+        EXPECT_EQ(m_messages.shownTexts(), QStringList{c.message});
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << TestSupport::focusName();
+        EXPECT_EQ(workers->TWDAWAM.isEditing(), c.dayKept);
+        EXPECT_FALSE(window.findButton(s("Bsave"))->isEnabled());
+        TestSupport::pressKey(Qt::Key_F8);
+        if (workers->TWDAWAM.isEditing())
+            window.BsaveClick();   // the routine itself, as a key bound to it would run it
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM")), 1);
+        if (workers->TWDAWAM.isEditing())
+            window.BcancelClick();
+    }
 }
 
 namespace {
@@ -420,14 +591,14 @@ TEST_F(AttendanceWindows, OneEscLeavesTheRatePromptOfADay)
     };
     const Way ways[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
                         {"Tab", Qt::Key_Tab, Qt::NoModifier},
-                        {"Shift+Tab back to the employee", Qt::Key_Backtab, Qt::ShiftModifier}};
+                        {"Shift+Tab back to the work place", Qt::Key_Backtab, Qt::ShiftModifier}};
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
         prompt.shown = 0;
         TestSupport::pressKey(Qt::Key_F6);
-        TestSupport::typeKeys(s("6\r"));
+        TestSupport::typeKeys(s("02042024\r\r"));
         EXPECT_EQ(prompt.shown, 0);
-        TestSupport::typeKeys(s("02042024"));
+        TestSupport::typeKeys(s("6"));
         TestSupport::pressKey(way.key, way.modifiers);
         EXPECT_EQ(prompt.shown, 1);
         EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل سعر صرف العملة الأجنبية (أكبر من صفر)"));
