@@ -11,6 +11,7 @@
 #include "platform/rounding.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/windowroom.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/scrollingpage.h"
@@ -390,6 +391,8 @@ void TVatF::listKind()
             grid->setColumnTitle(s(title.field), s(title.title));
             grid->setColumnWidth(s(title.field), title.width);
         }
+        // A name of the fifty letters its column holds shows whole.
+        Platform::keepColumnWideForTexts(*grid, s("Bl_name"));
     }
     // The scrolling pane is as wide as the lists' columns and a scroll bar beside them.
     if (const auto *area = ListsPane->findChild<QScrollArea *>())
