@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString s(const char *text)
@@ -394,10 +396,16 @@ void TVatF::listKind()
         // A name of the fifty letters its column holds shows whole.
         Platform::keepColumnWideForTexts(*grid, s("Bl_name"));
     }
-    // The scrolling pane is as wide as the lists' columns and a scroll bar beside them.
-    if (const auto *area = ListsPane->findChild<QScrollArea *>())
-        ListsPane->setMinimumWidth(area->widget()->minimumSizeHint().width()
-                                   + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The scrolling pane is as wide as the lists' columns and a scroll bar beside them, also
+    // when a list's columns grew since its layout last measured it (by its frame around it).
+    if (const auto *area = ListsPane->findChild<QScrollArea *>()) {
+        int least = area->widget()->minimumSizeHint().width();
+        for (const QWidget *grid : {SaleDbGrid, ZeroDbGrid})
+            if (grid->width() > 0 && area->widget()->width() > grid->width())
+                least = std::max(least, grid->minimumSizeHint().width()
+                                            + area->widget()->width() - grid->width());
+        ListsPane->setMinimumWidth(least + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
     const VatReturn::ListSums sums = m_vat.listSums(m_year, m_month, m_kind);
     const int decimals = DataModule1->shownLocalDecimals();
     Core::showAmount(SumBase, sums.base, decimals);

@@ -349,6 +349,11 @@ TEST_F(VatWindowTest, TheListsShowAFiftyLetterNameWhole)
         TestSupport::settle();
         TestSupport::expectNameWhole(window, window.SaleDbGrid, name);
         TestSupport::expectWindowFits(window, window.SaleDbGrid);
+        // The list lies whole in the scrolling pane, not scrolled sideways out of it.
+        window.resize(TestSupport::leastSize(window));
+        QApplication::processEvents();
+        EXPECT_EQ(window.SaleDbGrid->visibleRegion().boundingRect().width(),
+                  window.SaleDbGrid->width());
         TestSupport::screenshot(window, page == 0 ? "vat-sales-long-name.png"
                                                   : "vat-purchases-long-name.png");
     }
