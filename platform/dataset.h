@@ -155,6 +155,22 @@ public:
         m_pageTextLimited = limited;
     }
 
+    // For such a query in a unique order, a reader of the pages read forward from its start or
+    // right after a page held (the first screen, a walk to the end) in place of a statement of
+    // its text: `reader(after, keep)` steps statements and hands each row, from the first one
+    // after the row whose unique order's values are `after` (from the first row of all when
+    // `after` is empty), to `keep(row, other, columns)`, as long as keep returns true. Column i
+    // of the query is column columns[i] of the statement `row`, column -2 - columns[i] of the
+    // statement `other` when columns[i] is -2 or less, and empty when it is -1; without
+    // `columns`, the query's columns are those of `row` in their order. Its rows must be exactly
+    // the text's, in its order: the other pages (backwards, or a jump) are read by the text, and
+    // the two meet. For a text SQLite can only give in order by sorting more than it reads (a
+    // report's lines read entry by entry from an index after their entries sorted alone).
+    using PageRowKeeper =
+        std::function<bool(sqlite3_stmt *row, sqlite3_stmt *other, const int *columns)>;
+    using PageReader = std::function<void(const QVariantList &after, const PageRowKeeper &keep)>;
+    void setPageReader(PageReader reader) { m_pageReader = std::move(reader); }
+
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
     // once when open.
@@ -568,6 +584,7 @@ private:
     std::function<bool()> m_pageCheck;
     std::function<QString(const QString &)> m_pageText;
     bool m_pageTextLimited = false;
+    PageReader m_pageReader;
     QString m_textOrder;
     bool m_pagesRefused = false;             // a page failed m_pageCheck since the open
     QString m_pageBase;                      // SELECT * FROM (the query)
