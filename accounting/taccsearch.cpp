@@ -7,6 +7,7 @@
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/inputfilter.h"
 #include "platform/widgets/reporterrors.h"
@@ -98,8 +99,10 @@ Taccsearch::Taccsearch(QWidget *parent)
     DBGrid1->setColumnTitle(field("MS_LBAL"), text("رصيد ع.م"));
     DBGrid1->setColumnTitle(field("CurDesc"), text("العملة"));
     DBGrid1->setColumnTitle(field("MS_LBAL2"), text("رصيد ع.أ"));
-    // About thirty characters of an Arabic name.
+    // About thirty characters of an Arabic name, and as wide as the longest name listed (its
+    // column holds fifty).
     DBGrid1->setColumnWidth(field("ShownDesc"), 300);
+    Platform::keepColumnWideForTexts(*DBGrid1, field("ShownDesc"));
     DBGrid1->setKeepsColumnsWholeUpToScreen(true);
     DBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
         styleCell(cell, style);

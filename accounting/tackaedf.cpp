@@ -12,6 +12,7 @@
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -21,15 +22,19 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TAcKaedF *AcKaedF = nullptr;
 
@@ -160,8 +165,28 @@ void TAcKaedF::buildControls()
     };
     for (const auto &title : titles)
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
+    // Each column of figures as wide as its title and the widest it takes in practice (an
+    // amount in the tens of millions, a rate to six decimals, a currency's name of two words),
+    // so that the columns lie within the grid on the screen and the line's note, the last,
+    // takes the room the grid has beside them; a longer name or note shows whole as its tip.
+    const QFontMetrics metrics(wwDBGrid1->font());
+    const struct { const char *field; const char *widest; } contents[] = {
+        {"AcNum", "99999999"},          {"AcLDbtAm", "99,999,999.99"},
+        {"AcLCrdAm", "99,999,999.99"},  {"AcCur", "99"},
+        {"CurDesc", "دولار أمريكي"},    {"AcCurPrc", "1.500000"},
+        {"AcFDbtAm", "99,999,999.99"},  {"AcFCrdAm", "99,999,999.99"},
+    };
+    for (const auto &content : contents)
+        wwDBGrid1->setColumnWidth(
+            s(content.field),
+            std::max(metrics.horizontalAdvance(s(content.widest)) + 12,
+                     Platform::titleWidthNeeded(*wwDBGrid1,
+                                                wwDBGrid1->columnOfField(s(content.field)))));
     wwDBGrid1->setColumnWidth(s("AcDesc"), 220);
-    wwDBGrid1->setColumnWidth(s("TrNote"), 200);
+    // The note stretches from its title's width, the least the grid keeps for it.
+    wwDBGrid1->setColumnWidth(
+        s("TrNote"), Platform::leastTitleWidth(*wwDBGrid1, wwDBGrid1->columnOfField(s("TrNote"))));
+    wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
     wwDBGrid1->setColumnInputFilter(s("AcNum"), Core::numberInputFilter(Core::NumberInput::Whole));
     for (const char *amount : {"AcLDbtAm", "AcLCrdAm", "AcCurPrc", "AcFDbtAm", "AcFCrdAm"})
         wwDBGrid1->setColumnInputFilter(s(amount),

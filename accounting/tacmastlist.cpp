@@ -21,6 +21,7 @@
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 #include "platform/widgets/windowroom.h"
@@ -257,6 +258,8 @@ void TAcmastlist::buildControls()
     for (const auto &column : columns)
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
     wwDBGrid1->setColumnWidth(s("MS_DESC"), 220);
+    // A name of the fifty letters its column holds shows whole.
+    Platform::keepColumnWideForTexts(*wwDBGrid1, s("MS_DESC"));
     // More columns than the screen holds: the window takes the screen's width and the list
     // scrolls sideways through columns that each show whole.
     wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);

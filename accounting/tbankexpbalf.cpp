@@ -12,6 +12,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -116,6 +117,8 @@ void TBankExpBalF::buildControls()
     layout->addLayout(inputs);
 
     wwDBGrid1 = addListGrid(layout);
+    // The window as wide as the columns, a long account's name among them, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
 
     EdReceived = readOnlyBox(this, s("EdReceived"));
     EdPaid = readOnlyBox(this, s("EdPaid"));
@@ -272,6 +275,8 @@ void TBankExpBalF::BOkClick()
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
     wwDBGrid1->setColumnWidth(s("AcName"), 200);
     wwDBGrid1->setColumnWidth(s("Notes"), 200);
+    // A name of the fifty letters its column holds shows whole.
+    Platform::keepColumnWideForTexts(*wwDBGrid1, s("AcName"));
     EdReceived->setText(QString::asprintf("%10.2f", totals.received));
     EdPaid->setText(QString::asprintf("%10.2f", totals.paid));
     rows.first();

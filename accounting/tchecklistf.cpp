@@ -19,6 +19,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -440,6 +441,8 @@ void TCheckListf::applyType()
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
         wwDBGrid1->setColumnWidth(s(title.field), title.width);
     }
+    // A name of the fifty letters its column holds shows whole.
+    Platform::keepColumnWideForTexts(*wwDBGrid1, s("Bl_name"));
     BSarf->setText(instalments ? s("تسديد") : s("صرف"));
     Button1->setText(instalments ? s("إلغاء التسديد") : s("إلغاء: صرف/إرجاع/تجيير"));
     for (QPushButton *button : {BBack, BTjeer, BTasded})

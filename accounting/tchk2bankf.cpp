@@ -11,6 +11,7 @@
 #include "platform/messageservice.h"
 #include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/windowroom.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -224,6 +225,8 @@ void TChk2BankF::FormShow()
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid1->setColumnWidth(s(column.field), column.width);
     }
+    // A name of the fifty letters its column holds shows whole.
+    Platform::keepColumnWideForTexts(*wwDBGrid1, s("Bl_name"));
 }
 
 void TChk2BankF::closeDocument()

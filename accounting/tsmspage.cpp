@@ -7,6 +7,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
@@ -333,6 +334,8 @@ void TSmsPage::refreshMessages()
         for (const auto &column : columns)
             GridMessages->setColumnTitle(s(column.field), s(column.title));
         GridMessages->setColumnWidth(s("SmText"), 320);
+        // A name of the fifty letters its column holds shows whole.
+        Platform::keepColumnWideForTexts(*GridMessages, s("MS_DESC"));
     }
 }
 

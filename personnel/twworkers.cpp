@@ -274,11 +274,14 @@ QWidget *TWWORKERS::buildHeader()
 
     grid.add("مكان العمل", lookup("DBLookupPlace", "W_WRKPL", DM_WORKERS->TWPROJ, "code",
                                   "desc11"));
-    // The bank's name and branch take two fields' room, and show whole; a longer one shows
-    // whole in the drop-down. The grade goes beside the check boxes below.
+    // The bank's name and branch take two fields' room: a name of the fifty letters its column
+    // holds shows whole, its branch as far as the room goes, and the whole entry in the
+    // drop-down and as the list's tip. The grade goes beside the check boxes below.
     auto *bank = lookup("DBLookupBank", "W_BANKNO", DM_WORKERS->Qbank_names, "code", "name");
     grid.add("البنك", bank, 2);
-    Platform::fitListToEntries(bank, text("البنك العربي الإسلامي الدولي - فرع العبدلي"));
+    Platform::fitListToEntries(bank,
+                               text("بنك الإسكان للتجارة والتمويل والاستثمارات العقارية - فرع"));
+    bank->setMinimumWidth(bank->maximumWidth());
     Platform::DataEdit *account = edit(fieldsBox, "DBEditBankAccount", "W_BANKACCNT");
     account->setMaxLength(15);
     account->setLatinInput(true);

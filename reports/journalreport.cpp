@@ -385,6 +385,18 @@ void JournalReport::attachTo(Platform::Report &report)
     });
 }
 
+QStringList JournalReport::longestAccountNames() const
+{
+    // A few of the longest, as letters of one length differ in width.
+    Platform::Statement names(m_dataModule.connection(),
+                              s("SELECT MS_DESC FROM Facmast ORDER BY length(MS_DESC) DESC "
+                                "LIMIT 20"));
+    QStringList longest;
+    while (names.next())
+        longest.append(names.value(0).toString());
+    return longest;
+}
+
 std::pair<QDate, QDate> JournalReport::entryDates() const
 {
     Platform::Statement dates(m_dataModule.connection(),

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -118,6 +119,9 @@ public:
     // dataset TAcDaly and the function EntryRows() (entryRows of the row being printed).
     void attachTo(Platform::Report &report);
 
+    // The longest account names of the chart (by their letters): what the rows' names column
+    // shows whole, known without reading the rows, which are read a page at a time.
+    QStringList longestAccountNames() const;
     // The dates of the earliest and latest entry (invalid without entries).
     std::pair<QDate, QDate> entryDates() const;
     // The lowest and highest entry number (0 and 0 without entries).

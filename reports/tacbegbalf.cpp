@@ -14,6 +14,7 @@
 #include "platform/displayformat.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 
@@ -249,6 +250,8 @@ void TAcBegBalF::BOkClick()
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid1->setColumnWidth(s(column.field), column.width);
     }
+    // A name of the fifty letters its column holds shows whole.
+    Platform::keepColumnWideForTexts(*wwDBGrid1, s("MS_DESC"));
     refreshTotals();
     m_report.rows().first();
     wwDBGrid1->setFocus();

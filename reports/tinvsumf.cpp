@@ -17,6 +17,7 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
@@ -196,19 +197,22 @@ void bindGrid(Platform::DataGrid *grid)
     auto *rows = static_cast<Platform::Dataset *>(grid->property("Rows").value<void *>());
     if (!rows || !rows->isActive())
         return;
-    if (grid->dataset() == rows) {
-        grid->setDataset(rows);
-        return;
-    }
+    const bool again = grid->dataset() == rows;
     grid->setDataset(rows);
     const QStringList fields = grid->property("Fields").toStringList();
-    const QStringList titles = grid->property("Titles").toStringList();
-    const QList<int> widths = grid->property("Widths").value<QList<int>>();
-    grid->setColumns(fields);
-    for (int i = 0; i < fields.size(); ++i) {
-        grid->setColumnTitle(fields[i], titles[i]);
-        grid->setColumnWidth(fields[i], widths[i]);
+    if (!again) {
+        const QStringList titles = grid->property("Titles").toStringList();
+        const QList<int> widths = grid->property("Widths").value<QList<int>>();
+        grid->setColumns(fields);
+        for (int i = 0; i < fields.size(); ++i) {
+            grid->setColumnTitle(fields[i], titles[i]);
+            grid->setColumnWidth(fields[i], widths[i]);
+        }
     }
+    // An account's name of the fifty letters its column holds shows whole.
+    for (const char *name : {"MS_DESC", "AcDesc"})
+        if (fields.contains(s(name)))
+            Platform::keepColumnWideForTexts(*grid, s(name));
 }
 
 // A totals box: read-only boxes with their captions, in one row.

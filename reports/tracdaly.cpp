@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -342,6 +343,8 @@ void TRAcDaly::showRows(const JournalReport::Result &result)
         DBGrid2->setColumnTitle(s(column.field), s(column.title));
         DBGrid2->setColumnWidth(s(column.field), column.width);
     }
+    // An account's name of the fifty letters its column holds shows whole.
+    Platform::widenColumnToTexts(*DBGrid2, s("Notes"), m_journal.longestAccountNames());
     showResult(result);
     BtnPrint->setEnabled(true);
 }

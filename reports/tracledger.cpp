@@ -19,6 +19,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,6 +142,8 @@ void TRAcLedger::buildControls()
     Edit1 = named(new QLineEdit(GbAccount), "Edit1");
     Core::setNumberInput(Edit1, Core::NumberInput::Whole);
     Edit5 = readOnlyBox(GbAccount, s("Edit5"));
+    // An account's name of the fifty letters its column holds shows whole.
+    Platform::keepTextWhole(Edit5, s("حساب المصروفات العمومية والإدارية لفرع جدة الرئيسي"));
     Edit2 = readOnlyBox(GbAccount, s("Edit2"));
     Button3 = named(new QPushButton(s("كشف ح/ من رقم إلى رقم"), GbAccount), "Button3");
     accountGrid->addWidget(new QLabel(s("الرقم"), GbAccount), 0, 0);
@@ -746,6 +749,8 @@ void TRAcLedger::buildGroupTotals()
         wwDBGrid5->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid5->setColumnWidth(s(column.field), column.width);
     }
+    // A name of the fifty letters its column holds shows whole.
+    Platform::keepColumnWideForTexts(*wwDBGrid5, s("MS_DESC"));
     const Reports::GroupTotals::Totals totals = m_groupTotals.totals();
     EdSDbtBal->setText(balanceText(totals.debit, DataModule1->LocalDecimals));
     EdSCrdBal->setText(balanceText(totals.credit, DataModule1->LocalDecimals));

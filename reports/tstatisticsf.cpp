@@ -18,6 +18,7 @@
 #include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 #include "platform/widgets/readonlylook.h"
@@ -721,6 +722,8 @@ void TStatisticsF::showGridColumns()
     case 6:
         show(grids[s("wwDBGrid6")], &m_statistics.summary(), summaryFields(tag));
         grids[s("wwDBGrid6")]->setColumnWidth(s("ms_desc"), 260);
+        // A name of the fifty letters its column holds shows whole.
+        Platform::keepColumnWideForTexts(*grids[s("wwDBGrid6")], s("ms_desc"));
         break;
     case 7:
         show(grids[s("wwDBGrid7")], &m_statistics.summary(), summaryFields(tag));

@@ -11,6 +11,7 @@
 #include "platform/rounding.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/windowroom.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/scrollingpage.h"
@@ -31,6 +32,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -390,11 +393,19 @@ void TVatF::listKind()
             grid->setColumnTitle(s(title.field), s(title.title));
             grid->setColumnWidth(s(title.field), title.width);
         }
+        // A name of the fifty letters its column holds shows whole.
+        Platform::keepColumnWideForTexts(*grid, s("Bl_name"));
     }
-    // The scrolling pane is as wide as the lists' columns and a scroll bar beside them.
-    if (const auto *area = ListsPane->findChild<QScrollArea *>())
-        ListsPane->setMinimumWidth(area->widget()->minimumSizeHint().width()
-                                   + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The scrolling pane is as wide as the lists' columns and a scroll bar beside them, also
+    // when a list's columns grew since its layout last measured it (by its frame around it).
+    if (const auto *area = ListsPane->findChild<QScrollArea *>()) {
+        int least = area->widget()->minimumSizeHint().width();
+        for (const QWidget *grid : {SaleDbGrid, ZeroDbGrid})
+            if (grid->width() > 0 && area->widget()->width() > grid->width())
+                least = std::max(least, grid->minimumSizeHint().width()
+                                            + area->widget()->width() - grid->width());
+        ListsPane->setMinimumWidth(least + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
     const VatReturn::ListSums sums = m_vat.listSums(m_year, m_month, m_kind);
     const int decimals = DataModule1->shownLocalDecimals();
     Core::showAmount(SumBase, sums.base, decimals);

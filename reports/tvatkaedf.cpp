@@ -8,6 +8,7 @@
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -261,6 +262,8 @@ void TVatKaedF::refreshList()
         WwDbGrid1->setColumnTitle(s(column.field), s(column.title));
         WwDbGrid1->setColumnWidth(s(column.field), column.width);
     }
+    // A name of the fifty letters its column holds shows whole.
+    Platform::keepColumnWideForTexts(*WwDbGrid1, s("Bl_name"));
     Edit1->setText(QString::number(count));
     if (count > 0) {
         const Reports::VatEntryList::Sums taxed = m_list.taxed();

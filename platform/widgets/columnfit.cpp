@@ -3,11 +3,15 @@
 #include "datagrid.h"
 
 #include <QAbstractItemModel>
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStringList>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -25,6 +29,26 @@ constexpr int SmallerTitleSteps = 5;
 // The title bar's property holding its own type while the titles take a smaller one.
 constexpr const char *OwnTitleFont = "ownTitleFont";
 
+// Widens column `column` of `grid` to the texts of its rows (the first `rows` of them, all when
+// negative), up to `widest`; never narrows it.
+void widenColumnToRows(QTableView &grid, int column, int widest, int rows = -1)
+{
+    const QAbstractItemModel *model = grid.model();
+    int needed = 0;
+    qsizetype longest = 0;
+    const int measured = rows < 0 ? model->rowCount() : std::min(rows, model->rowCount());
+    for (int row = 0; row < measured; ++row) {
+        const QModelIndex cell = model->index(row, column);
+        const qsizetype length = cell.data().toString().size();
+        if (length == 0 || (row >= RowsMeasuredWhole && length <= longest))
+            continue;
+        longest = std::max(longest, length);
+        needed = std::max(needed, cellWidthNeeded(grid, cell));
+    }
+    if (needed > grid.columnWidth(column))
+        grid.setColumnWidth(column, std::min(needed, widest));
+}
+
 } // namespace
 
 void widenColumnsToRows(QTableView &grid, int widest)
@@ -32,23 +56,56 @@ void widenColumnsToRows(QTableView &grid, int widest)
     const QAbstractItemModel *model = grid.model();
     if (!model)
         return;
-    const int rows = model->rowCount();
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (grid.isColumnHidden(column))
-            continue;
-        int needed = 0;
-        qsizetype longest = 0;
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex cell = model->index(row, column);
-            const qsizetype length = cell.data().toString().size();
-            if (length == 0 || (row >= RowsMeasuredWhole && length <= longest))
-                continue;
-            longest = std::max(longest, length);
-            needed = std::max(needed, cellWidthNeeded(grid, cell));
-        }
-        if (needed > grid.columnWidth(column))
-            grid.setColumnWidth(column, std::min(needed, widest));
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (!grid.isColumnHidden(column))
+            widenColumnToRows(grid, column, widest);
+}
+
+void keepColumnWideForTexts(DataGrid &grid, const QString &fieldName, int widest)
+{
+    const QAbstractItemModel *model = grid.model();
+    if (!model)
+        return;
+    const auto widen = [&grid, fieldName, widest] {
+        const int column = grid.columnOfField(fieldName);
+        if (column >= 0 && !grid.isColumnHidden(column))
+            widenColumnToRows(grid, column, widest, RowsMeasuredWhole);
+    };
+    // Followed once for each field of each model the grid is given.
+    const QByteArray followed = "wideForTexts:" + fieldName.toLower().toUtf8();
+    if (grid.property(followed.constData()).value<quintptr>() != quintptr(model)) {
+        grid.setProperty(followed.constData(), QVariant::fromValue(quintptr(model)));
+        // After the grid's own handling of a reset, which sets the columns' widths again.
+        QObject::connect(model, &QAbstractItemModel::modelReset, &grid, widen);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &grid, widen);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &grid, widen);
     }
+    widen();
+}
+
+void widenColumnToTexts(DataGrid &grid, const QString &fieldName, const QStringList &texts,
+                        int widest)
+{
+    const int column = grid.columnOfField(fieldName);
+    if (column < 0)
+        return;
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = grid.fontMetrics();
+    option.widget = &grid;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    // The grid lines take a pixel of each cell.
+    const int line = grid.showGrid() ? 1 : 0;
+    int needed = 0;
+    for (const QString &text : texts) {
+        option.text = text;
+        needed = std::max(needed, grid.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option,
+                                                                 QSize(), &grid).width()
+                                      + line);
+    }
+    if (needed > grid.columnWidth(column))
+        grid.setColumnWidth(column, std::min(needed, widest));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QTableView;
 
 namespace Platform {
@@ -15,6 +17,21 @@ constexpr int WidestFittedColumn = 420;
 // figures in the millions and long names show whole. Columns are never narrowed. The first
 // rows are measured one by one; beyond them only a text longer than those before is.
 void widenColumnsToRows(QTableView &grid, int widest = WidestFittedColumn);
+
+// Keeps the column of field `fieldName` of `grid` as wide as the texts of its rows (as
+// widenColumnsToRows measures them, up to `widest`) each time its rows are read again, grow or
+// change, so that a name as long as its field holds shows whole; the column is never narrowed
+// below the width it has. Only the first 500 rows are measured, so that a long list read a page
+// at a time is not read whole: a longer text further down shows whole as its cell's tip.
+// Call once the grid's dataset is set (a later one is not followed).
+void keepColumnWideForTexts(DataGrid &grid, const QString &fieldName,
+                            int widest = WidestFittedColumn);
+
+// Widens the column of field `fieldName` of `grid` to show each of `texts` whole as its cells
+// paint them, up to `widest`; never narrows it. For a list whose rows are not all at hand (read
+// a page at a time), given the texts its rows take their names from.
+void widenColumnToTexts(DataGrid &grid, const QString &fieldName, const QStringList &texts,
+                        int widest = WidestFittedColumn);
 
 // Makes each shown column of `grid` as wide as the texts of its rows (those up to `widest`, as
 // widenColumnsToRows measures them) and its title, and no wider; a last column that fills the

@@ -6,6 +6,8 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
+#include "tests/support/namewhole.h"
+#include "tests/support/windowtesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -153,6 +155,27 @@ TEST_F(BankForecastTest, WindowRefusesAccountsAndPrints)
     EXPECT_TRUE(pages.text().contains(s("الرصيد النهائي المتوقع")));
     EXPECT_TRUE(pages.text().contains(s("750.00")));
     window.close();
+}
+
+// The cheque's account shows a name of the fifty letters its column holds whole, at the window's
+// least size and on the whole screen.
+TEST_F(BankForecastTest, TheListShowsAFiftyLetterNameWhole)
+{
+    const QString name = TestSupport::fiftyLetterName();
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 4101"), {{s("n"), name}});
+    dm->facmast.requery();
+    addCheque(58, 9, 250, Platform::Clock::today());
+    TBankExpBalF window;
+    TestSupport::showWindow(window);
+    window.EdCurrent->setText(s("1101"));
+    window.currentAccountLeft();
+    window.currentAccountLeft();
+    window.EdCheque->setText(s("2101"));
+    window.chequeAccountLeft();
+    window.BOkClick();
+    TestSupport::expectNameWhole(window, window.wwDBGrid1, name);
+    TestSupport::expectWindowFits(window, window.wwDBGrid1);
+    TestSupport::screenshot(window, "bank-balance-long-name.png");
 }
 
 // Leaving an account box by the keyboard moves the focus as the list is built (back to the box

@@ -25,11 +25,13 @@
 #include "core/tweekcal.h"
 #include "core/usersession.h"
 #include "platform/widgets/formwindow.h"
+#include "tests/support/namewhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QTest>
 
 #include <functional>
@@ -133,4 +135,67 @@ TEST_F(WindowFitTest, TheAccountCardsListsShowEightRows)
         TestSupport::expectWindowFits(card, view);
     }
     TestSupport::screenshot(card, "TAcmastForm-pages.png");
+}
+
+// An account's name of the fifty letters its column holds shows whole in the lists of accounts,
+// at the window's least size and on the whole screen.
+TEST_F(WindowFitTest, TheAccountsListsShowAFiftyLetterNameWhole)
+{
+    const QString name = TestSupport::fiftyLetterName();
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 1101"), {{s("n"), name}});
+    dm->facmast.requery();
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> create;
+        const char *grid;
+    } cases[] = {
+        {"account search", [] { return new Taccsearch; }, "DBGrid1"},
+        {"accounts list", [] { return new TAcmastlist; }, "wwDBGrid1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> window(c.create());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        TestSupport::showWindow(*window);
+        const auto *grid = window->findChild<QTableView *>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr);
+        TestSupport::expectNameWhole(*window, grid, name);
+        TestSupport::expectWindowFits(*window, grid);
+        TestSupport::screenshot(*window, (std::string("long-name-") + c.name + ".png").c_str());
+        window->hide();
+    }
+}
+
+// The manual entry's columns lie within its grid at the window's least size and on the whole
+// screen, and the line's note, the last, takes the room the others leave beside the figures and
+// the account's name: on the screen, more than the 200 pixels it had.
+TEST_F(WindowFitTest, TheManualEntrysNoteTakesTheRoomOfTheGrid)
+{
+    db().execute(s("UPDATE AcTran SET Tr_Note = :n WHERE Tr_Num = 1101"),
+                 {{s("n"), s("تسوية المصروفات العمومية والإدارية عن الربع الثالث")}});
+    TAcKaedF window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    TestSupport::showWindow(window);
+    const Platform::DataGrid &grid = *window.wwDBGrid1;
+    const QHeaderView &titles = *grid.horizontalHeader();
+    const int note = grid.columnOfField(s("TrNote"));
+    ASSERT_GE(note, 0);
+    const QSize sizes[] = {TestSupport::leastSize(window),
+                           QSize(TestSupport::ScreenWidth,
+                                 TestSupport::ScreenHeight - TestSupport::TitleBarAllowance)};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QApplication::processEvents();
+        int others = 0;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            if (column != note && !grid.isColumnHidden(column))
+                others += grid.columnWidth(column);
+        EXPECT_LE(titles.sectionPosition(note) + titles.sectionSize(note),
+                  grid.viewport()->width() + 1);
+        EXPECT_GE(grid.columnWidth(note), grid.viewport()->width() - others - 1);
+    }
+    EXPECT_GT(grid.columnWidth(note), 200);
+    TestSupport::screenshot(window, "long-note-manual-entry.png");
 }

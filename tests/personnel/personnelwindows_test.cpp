@@ -28,8 +28,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -40,6 +38,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -935,19 +935,37 @@ TEST_F(PersonnelWindows, ACheckBoxReachedByEnterShowsItHasTheKeyboard)
 }
 
 // The employee's bank shows its name and branch whole in the header, a long one too, with the
-// window at its least size within the screen.
+// window at its least size within the screen; a bank's name of the fifty letters its column
+// holds shows whole, its branch as far as the room goes and whole as the list's tip.
 TEST_F(PersonnelWindows, TheBankShowsItsNameAndBranchWhole)
 {
     addEmployee(90, "هالة");
+    addEmployee(91, "سامي");
+    const QString longest = s("بنك الإسكان للتجارة والتمويل والاستثمارات العقارية");
     db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES "
                    "(1, 'بنك فلسطين', 'فرع رام الله'), "
-                   "(2, 'البنك العربي الإسلامي الدولي', 'فرع العبدلي')"));
-    db().execute(s("UPDATE WORKER SET W_BANKNO = 2 WHERE W_NUM = 90"));
+                   "(2, 'البنك العربي الإسلامي الدولي', 'فرع العبدلي'), "
+                   "(3, :n, 'فرع العبدلي')"),
+                 {{s("n"), longest}});
+    db().execute(s("UPDATE WORKER SET W_BANKNO = W_NUM - 88"));
     TWWORKERS &window = showEmployees();
     auto *bank = window.findChild<QComboBox *>(s("DBLookupBank"));
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(bank->currentText(), s("البنك العربي الإسلامي الدولي - فرع العبدلي"));
+    ASSERT_TRUE(DM_WORKERS->TWORKER.locate(s("W_NUM"), 90));
     window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
     QApplication::processEvents();
+    EXPECT_EQ(bank->currentText(), s("البنك العربي الإسلامي الدولي - فرع العبدلي"));
     TestSupport::expectWindowFits(window);
+
+    ASSERT_TRUE(DM_WORKERS->TWORKER.locate(s("W_NUM"), 91));
+    QApplication::processEvents();
+    const QString shown = longest + s(" - فرع العبدلي");
+    EXPECT_EQ(bank->currentText(), shown);
+    EXPECT_EQ(bank->toolTip(), shown);
+    QStyleOptionComboBox option;
+    option.initFrom(bank);
+    const QRect field = bank->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, bank);
+    EXPECT_LE(bank->fontMetrics().horizontalAdvance(longest + s(" - ")), field.width());
+    TestSupport::screenshot(window, "twworkers_long_bank.png");
 }

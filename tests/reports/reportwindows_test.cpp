@@ -3,6 +3,7 @@
 #include "reports/reportwindows.h"
 #include "reports/tacbegbalf.h"
 #include "reports/tacfinbalf.h"
+#include "reports/tracdaly.h"
 #include "reports/tracledger.h"
 #include "accounting/taccsearch.h"
 #include "admin/menuwindows.h"
@@ -22,6 +23,7 @@
 #include "platform/widgets/singleinstance.h"
 #include "tests/support/columnswhole.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/namewhole.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
@@ -639,6 +641,85 @@ TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
         TestSupport::screenshot(window, kind == 1 ? "trial-balance-columns.png"
                                                   : "balances-credits-columns.png");
         window.close();
+    }
+}
+
+// An account's name of the fifty letters its column holds shows whole wherever the reports list
+// accounts by name, at the window's least size and on the whole screen: the opening balances,
+// the trial balance, the statement's header, the group's totals and the journal report.
+TEST_F(ReportWindowsTest, TheReportsShowAFiftyLetterNameWhole)
+{
+    const QString name = TestSupport::fiftyLetterName();
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n, MS_FLW = 21 WHERE MS_NUM = 2101"),
+                 {{s("n"), name}});
+    account(21, std::nullopt);
+    dm->facmast.requery();
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> open;
+        std::function<const QTableView *(QWidget &)> grid;
+        std::function<const QLineEdit *(QWidget &)> box = [](QWidget &) { return nullptr; };
+    } cases[] = {
+        {"opening balances",
+         [] {
+             auto *window = new TAcBegBalF;
+             TestSupport::showWindow(*window);
+             window->BOkClick();
+             return window;
+         },
+         [](QWidget &window) { return static_cast<TAcBegBalF &>(window).wwDBGrid1; }},
+        {"trial balance",
+         [] {
+             auto *window = new TAcFinBalF;
+             window->setTag(1);
+             TestSupport::showWindow(*window);
+             window->BOkClick();
+             return window;
+         },
+         [](QWidget &window) { return static_cast<TAcFinBalF &>(window).wwDBGrid1; }},
+        {"statement's header",
+         [] {
+             auto *window = new TRAcLedger;
+             window->setTag(0);
+             window->setProperty("Account", 2101.0);
+             TestSupport::showWindow(*window);
+             window->accountLeft();
+             return window;
+         },
+         [](QWidget &) { return nullptr; },
+         [](QWidget &window) { return static_cast<TRAcLedger &>(window).Edit5; }},
+        {"group's totals",
+         [] {
+             auto *window = new TRAcLedger;
+             window->setTag(4);
+             TestSupport::showWindow(*window);
+             window->Edit1->setText(s("21"));
+             window->BldTempLed();
+             return window;
+         },
+         [](QWidget &window) { return static_cast<TRAcLedger &>(window).wwDBGrid5; }},
+        {"journal report",
+         [] {
+             auto *window = new TRAcDaly;
+             window->setTag(0);
+             TestSupport::showWindow(*window);
+             window->RbDateAll->click();
+             window->Button1->click();
+             return window;
+         },
+         [](QWidget &window) { return static_cast<TRAcDaly &>(window).DBGrid2; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> window(c.open());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QApplication::processEvents();
+        const QTableView *grid = c.grid(*window);
+        TestSupport::expectNameWhole(*window, grid, name, c.box(*window));
+        TestSupport::expectWindowFits(*window, grid);
+        TestSupport::screenshot(*window, (std::string("long-name-") + c.name + ".png").c_str());
+        window->close();
     }
 }
 

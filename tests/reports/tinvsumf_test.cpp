@@ -13,6 +13,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/namewhole.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
@@ -416,6 +417,29 @@ TEST_F(TInvSumFTest, TheAccountsAndItemsPrintNamesTheDirectionChosen)
             EXPECT_FALSE(text.contains(s("كل انواع المستندات"))) << text.toStdString();
             EXPECT_TRUE(text.contains(s(step.row))) << text.toStdString();
         }
+        window.close();
+    }
+}
+
+// The summaries that list accounts show a name of the fifty letters its column holds whole, at
+// the window's least size and on the whole screen.
+TEST_F(TInvSumFTest, TheAccountsShowAFiftyLetterNameWhole)
+{
+    const QString name = TestSupport::fiftyLetterName();
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM IN (2101, 3101)"),
+                 {{s("n"), name}});
+    dm->facmast.requery();
+    // Accounts and items, sales and payments, the last documents, a project's documents,
+    // subscriptions.
+    for (int tag : {2, 3, 5, 13, 14}) {
+        SCOPED_TRACE(tag);
+        TInvSumF window;
+        window.setTag(tag);
+        TestSupport::showWindow(window);
+        QApplication::processEvents();
+        TestSupport::expectNameWhole(window, window.currentGrid(), name);
+        TestSupport::expectWindowFits(window, window.currentGrid());
+        screenshot(window, qPrintable(s("invsum-long-name-%1.png").arg(tag)));
         window.close();
     }
 }

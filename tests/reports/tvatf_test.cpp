@@ -12,6 +12,7 @@
 #include "platform/widgets/datagrid.h"
 #include "tests/support/columnswhole.h"
 #include "tests/support/drawntext.h"
+#include "tests/support/namewhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -328,4 +329,32 @@ TEST_F(VatWindowTest, YearlyReportListsTheStoredMonths)
     window.Edit1->clear();
     window.yearLeft();
     EXPECT_EQ(months.recordCount(), 2);
+}
+
+// The VAT lists show a name of the fifty letters its column holds whole, at the window's least
+// size and on the whole screen.
+TEST_F(VatWindowTest, TheListsShowAFiftyLetterNameWhole)
+{
+    const QString name = TestSupport::fiftyLetterName();
+    db().execute(s("UPDATE Fbills SET Bl_name = :n"), {{s("n"), name}});
+    TVatF window;
+    TestSupport::showWindow(window);
+    window.Edit1->setText(s("3"));
+    ASSERT_TRUE(window.monthLeft());
+    window.Edit2->setText(s("2026"));
+    ASSERT_TRUE(window.yearLeft());
+    for (int page : {0, 2}) {
+        SCOPED_TRACE(page);
+        window.PageControl1->setCurrentIndex(page);
+        TestSupport::settle();
+        TestSupport::expectNameWhole(window, window.SaleDbGrid, name);
+        TestSupport::expectWindowFits(window, window.SaleDbGrid);
+        // The list lies whole in the scrolling pane, not scrolled sideways out of it.
+        window.resize(TestSupport::leastSize(window));
+        QApplication::processEvents();
+        EXPECT_EQ(window.SaleDbGrid->visibleRegion().boundingRect().width(),
+                  window.SaleDbGrid->width());
+        TestSupport::screenshot(window, page == 0 ? "vat-sales-long-name.png"
+                                                  : "vat-purchases-long-name.png");
+    }
 }
