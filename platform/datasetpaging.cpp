@@ -444,7 +444,17 @@ void Dataset::readPage(qint64 index)
     const bool reversed = how == 1 || how == 3;
     Params bound = m_pageParams;
     QString sql;
-    if (m_pageText && !m_pageTerms.empty()) {
+    if (m_pageReader && !m_pageTerms.empty()) {
+        PageRead read;
+        read.reversed = reversed;
+        read.condition = anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
+                                                  reversed, bound, true)
+                                : QStringLiteral("1");
+        if (anchor)
+            read.boundary = how == 2 ? anchor->lastRow : anchor->firstRow;
+        sql = m_pageReader(read, bound) + pageOrder(reversed)
+            + QStringLiteral(" LIMIT :__rows OFFSET :__start");
+    } else if (m_pageText && !m_pageTerms.empty()) {
         sql = m_pageText(anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
                                                   reversed, bound, true)
                                 : QStringLiteral("1"))
@@ -485,6 +495,12 @@ void Dataset::readPage(qint64 index)
             values.append(SqlValue::column(raw, term.column));
         return values;
     };
+    auto rowValues = [raw, columns]() {
+        QVariantList values;
+        for (int i = 0; i < columns; ++i)
+            values.append(SqlValue::column(raw, i));
+        return values;
+    };
     qint64 n = 0;
     TextSink text(page.text);
     for (; n < rows && statement.next(); ++n) {
@@ -495,6 +511,13 @@ void Dataset::readPage(qint64 index)
                 (reversed ? page.lastKey : page.firstKey) = values;
             if (n == rows - 1)
                 (reversed ? page.firstKey : page.lastKey) = values;
+            if (m_pageReader) {
+                const QVariantList row = rowValues();
+                if (n == 0)
+                    (reversed ? page.lastRow : page.firstRow) = row;
+                if (n == rows - 1)
+                    (reversed ? page.firstRow : page.lastRow) = row;
+            }
         }
         keepCells(raw, 0, columns, page.cells.data() + size_t(n) * size_t(columns), text);
     }
