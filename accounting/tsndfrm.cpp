@@ -403,8 +403,8 @@ bool TSndfrm::bankNotRecordedTyped(QObject *watched, QEvent *event)
 
 QString TSndfrm::BankNotRecordedMessage(const QString &typed)
 {
-    return s("بنك الشيك «%1» غير مسجل في البنوك: تسجل البنوك في «نظام شؤون الموظفين» من قائمة "
-             "«الثوابت» ← «البنوك و فروعها»")
+    return s("بنك الشيك «%1» غير مسجل في البنوك: تسجل البنوك في «برنامج الموارد البشرية» (زر "
+             "«نظام شؤون الموظفين» هنا) من قائمة «الثوابت» ← «البنوك و فروعها»")
         .arg(typed);
 }
 
@@ -415,8 +415,8 @@ QString TSndfrm::NothingToSaveMessage()
 
 QString TSndfrm::NoBanksMessage()
 {
-    return s("لا توجد بنوك مسجلة لاختيار بنك الشيك منها: تسجل البنوك في «نظام شؤون الموظفين» من "
-             "قائمة «الثوابت» ← «البنوك و فروعها»");
+    return s("لا توجد بنوك مسجلة لاختيار بنك الشيك منها: تسجل البنوك في «برنامج الموارد البشرية» "
+             "(زر «نظام شؤون الموظفين» هنا) من قائمة «الثوابت» ← «البنوك و فروعها»");
 }
 
 bool TSndfrm::eventFilter(QObject *watched, QEvent *event)

@@ -253,6 +253,17 @@ bool EmployeeRules::accountMissing(qint64 number) const
     return !accountName(number).has_value();
 }
 
+QString EmployeeRules::accountMissingWarning(qint64 number) const
+{
+    QString where = s("يفتح حسابه في برنامج الدفاتر: «المحاسبة» ← «تسجيل الحسابات»، برقمه ")
+        + QString::number(number);
+    if (const std::optional<qint64> group = employeesGroup())
+        where += s(" تحت ") + QString::number(*group) + s(" «")
+            + accountName(*group).value_or(QString()) + s("»");
+    return s("لم يسجل هذا الموظف في سجل الحسابات بعد") + QLatin1Char('\n') + where
+        + s("، قبل قيود رواتبه");
+}
+
 std::optional<qint64> EmployeeRules::employeesGroup() const
 {
     const QVariant usual = m_connection.scalar(

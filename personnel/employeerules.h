@@ -114,6 +114,10 @@ public:
     std::optional<QString> accountName(qint64 number) const;
     // Whether the chart of accounts has accounts but none numbered `number`.
     bool accountMissing(qint64 number) const;
+    // The warning given after an employee without an account of his own is saved: that he is not
+    // in the chart yet, and where his account is opened (the accounting program's account card,
+    // by his number, under the employees' group account when one is known).
+    QString accountMissingWarning(qint64 number) const;
 
     // The group account the employees' own accounts are kept under: the parent of most of the
     // accounts of the employees already in the file, else the ready chart's group "ذمم

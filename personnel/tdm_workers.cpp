@@ -246,8 +246,9 @@ void TDM_WORKERS::bindEmployeeRules()
         if (!EmployeeWindowOpen)
             return;
         const Personnel::EmployeeRules rules(connection());
-        if (rules.accountMissing(d.field(s("W_NUM")).asLongLong()))
-            Platform::messages().showMessage(s("لم يسجل هذا الموظف في سجل الحسابات بعد"));
+        const qint64 number = d.field(s("W_NUM")).asLongLong();
+        if (rules.accountMissing(number))
+            Platform::messages().showMessage(rules.accountMissingWarning(number));
     };
 
     TWORKER.beforeDelete = [this](Platform::Dataset &d) {

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "aftertransactions.h"
 #include "cachesettings.h"
 #include "databaseinuse.h"
 #include "dataset.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <sqlite3.h>
 #if defined(__GLIBC__)
@@ -31,6 +33,23 @@
 namespace Platform {
 
 namespace {
+
+// The outermost transactions open on this thread's connections, and what waits for them to end.
+thread_local int openTransactions = 0;
+thread_local std::vector<std::function<void()>> waitingForTransactions;
+
+void outermostTransactionEnded()
+{
+    if (--openTransactions > 0)
+        return;
+    openTransactions = 0;
+    // A task may open and end a transaction of its own; what it leaves waiting runs after it.
+    while (openTransactions == 0 && !waitingForTransactions.empty()) {
+        std::function<void()> task = std::move(waitingForTransactions.front());
+        waitingForTransactions.erase(waitingForTransactions.begin());
+        task();
+    }
+}
 
 void roundToSql(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
@@ -408,7 +427,10 @@ void Connection::close()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
-    m_transactionDepth = 0;
+    if (m_transactionDepth > 0) {   // closed in the middle of a transaction: it is over
+        m_transactionDepth = 0;
+        outermostTransactionEnded();
+    }
     forgetChanges(this);
 #if defined(__GLIBC__)
     // The page cache just freed (up to PageCacheKiB) goes back to the system: the C library
@@ -761,10 +783,25 @@ void Connection::schemaChanged()
     finalizeStatements();
 }
 
+
+bool anyTransactionOpen()
+{
+    return openTransactions > 0;
+}
+
+void afterOpenTransactions(std::function<void()> task)
+{
+    if (openTransactions > 0)
+        waitingForTransactions.push_back(std::move(task));
+    else
+        task();
+}
+
 void Connection::begin()
 {
     if (m_transactionDepth == 0) {
         execute(QStringLiteral("BEGIN IMMEDIATE"));
+        ++openTransactions;
         // Every outermost transaction of the program gets its own serial (transactionSerial).
         static std::atomic<quint64> transactionsBegun{0};
         const auto it = tableChanges().constFind(this);
@@ -785,10 +822,12 @@ void Connection::commit()
     else
         execute(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth - 1));
     --m_transactionDepth;
-    if (m_transactionDepth == 0)
+    if (m_transactionDepth == 0) {
         for (const auto &dataset : std::as_const(m_datasets))
             if (dataset)
                 dataset->transactionCommitted();
+        outermostTransactionEnded();
+    }
 }
 
 void Connection::rollback()
@@ -813,6 +852,8 @@ void Connection::rollback()
     for (const auto &dataset : datasets)
         if (dataset)
             dataset->transactionRolledBack(m_transactionDepth);
+    if (m_transactionDepth == 0)
+        outermostTransactionEnded();
 }
 
 Connection::ChangeStamp Connection::changeStamp() const

@@ -1,5 +1,6 @@
 #include "widgetmessageservice.h"
 
+#include "aftertransactions.h"
 #include "keyboardholder.h"
 
 #include <QAbstractButton>
@@ -100,6 +101,12 @@ QWidget *messageParent()
 } // namespace
 
 void WidgetMessageService::showMessage(const QString &text)
+{
+    // Read once the save in progress has ended: the file is not kept locked while it is read.
+    afterOpenTransactions([text] { showMessageNow(text); });
+}
+
+void WidgetMessageService::showMessageNow(const QString &text)
 {
     QMessageBox box(messageParent());
     box.setWindowTitle(QApplication::applicationDisplayName());

@@ -2,6 +2,7 @@
 
 #include "figuresdirection.h"
 
+#include "platform/displayformat.h"
 #include "platform/field.h"
 
 #include <QEvent>
@@ -18,9 +19,11 @@ DataLabel::DataLabel(QWidget *parent)
 
 void DataLabel::showField(const Field *field)
 {
-    if (isNumberField(field))
+    const QString shown = field ? field->displayText() : QString();
+    // A figure looked up from another table (an account's balance) stands as the row's own do.
+    if (isNumberField(field) || readsAsFigure(shown))
         showFiguresLeftToRight(this);
-    setText(field ? field->displayText() : QString());
+    setText(shown);
 }
 
 void DataLabel::changeEvent(QEvent *event)

@@ -1,5 +1,6 @@
 #include "payrollfixture.h"
 #include "printedpages.h"
+#include "tests/support/drawntext.h"
 #include "tests/support/printedpdf.h"
 
 #include "payroll/payrollprices.h"
@@ -344,6 +345,22 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
         EXPECT_EQ(value->objectName(), s(pair.value));
     }
     EXPECT_EQ(window.findChild<QLabel *>(s("WR_RATBDAY"))->text(), s("100.00"));
+    // An employee who owes his account reads his balance with its minus in front, as drawn.
+    if (db().execute(s("UPDATE Facmast SET MS_LBAL = -2400 WHERE MS_NUM = 5")) == 0)
+        db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_LBAL) VALUES (5, 'x', -2400)"));
+    workers->TFacmast.requery();
+    ASSERT_TRUE(rows.locate(s("WR_NUM"), 6));
+    ASSERT_TRUE(rows.locate(s("WR_NUM"), 5));
+    QTest::qWait(20);
+    EXPECT_EQ(window.findChild<QLabel *>(s("EmpAcBal"))->text(), s("-2400"));
+    EXPECT_EQ(TestSupport::minusDrawnAfterDigits(window), QStringList());
+    screenshot(window, "twratbcalc_owing.png");
+    {
+        // What a figure drawn the wrong way reads as, beside the window's own.
+        QLabel turned(QString(QChar(0x200F)) + s("-2400"), &window);
+        turned.show();
+        EXPECT_EQ(TestSupport::minusDrawnAfterDigits(turned), QStringList{s("2400-")});
+    }
     EXPECT_EQ(window.findChild<QLabel *>(s("W_HRDAY"))->text(), s("08:00"));
     auto *taxed = window.findChild<QCheckBox *>(s("WR_IncTax"));
     ASSERT_NE(taxed, nullptr);

@@ -343,6 +343,11 @@ TEST_F(ReadyChartEmployeeSave, AMainAccountIsNoEmployeeNumber)
     addEmployee(220502, "أحمد");
     db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW) VALUES (220503, 'حساب', 2205)"));
     EXPECT_TRUE(rules.mainAccountRefusal(1)->endsWith(s("220504، 220505، 220506")));
+    // An employee saved before his account is opened is told where it is opened, and under which
+    // group.
+    EXPECT_EQ(rules.accountMissingWarning(220502),
+              s("لم يسجل هذا الموظف في سجل الحسابات بعد\nيفتح حسابه في برنامج الدفاتر: «المحاسبة» ← "
+                "«تسجيل الحسابات»، برقمه 220502 تحت 2205 «ذمم الموظفين»، قبل قيود رواتبه"));
     db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW) VALUES (36, 'موظفون', 3), "
                    "(3601, 'سالم', 36), (3602, 'خالد', 36)"));
     addEmployee(3601, "سالم");

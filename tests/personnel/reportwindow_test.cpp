@@ -16,6 +16,7 @@
 #include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/drawntext.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
@@ -666,6 +667,14 @@ TEST_F(ReportWindow, LeaveBalanceReadsZeroWhereNoLeaveWasTaken)
     ASSERT_EQ(grid.model()->rowCount(), 1);
     EXPECT_EQ(shown(0, "DoneDays"), s("0"));
     EXPECT_EQ(shown(0, "BalDays2"), s("21"));
+    // Twenty-two days taken of twenty-one: one day over, read with its minus in front.
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(2, 2, '2026-04-01', '2026-04-22', 22)"));
+    data.dataset(s("QWrkHoldays")).requery();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(shown(0, "BalDays2"), s("-1"));
+    EXPECT_EQ(TestSupport::minusDrawnAfterDigits(data), QStringList());
 }
 
 TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)

@@ -11,6 +11,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/columnswhole.h"
+#include "tests/support/drawntext.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -94,6 +95,7 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
     EXPECT_EQ(window.vat().taxed().field(s("Bl_Month")).asInt(), 3);
     EXPECT_EQ(window.Edit32->text(), s("400"));
     EXPECT_EQ(window.Edit33->text(), s("-256"));
+    EXPECT_EQ(TestSupport::minusDrawnAfterDigits(window), QStringList());
     TestSupport::screenshot(window, "tvatf-purchases.png");
 
     // Totals page: every box filled, "0" where nothing was stored.

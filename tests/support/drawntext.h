@@ -8,6 +8,9 @@
 #include <QRectF>
 #include <QStringList>
 #include <QTextItem>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -105,5 +108,37 @@ private:
     QList<Run> m_runs;
     std::unique_ptr<Engine> m_engine;
 };
+
+// The negative figures `widget` and its children draw with their minus after the digits, as a
+// person reads the screen from left to right ("2400-"): each as it stands on the screen. A figure
+// laid out right to left is drawn as two runs, its digits and, to their right, its minus.
+inline QStringList minusDrawnAfterDigits(QWidget &widget)
+{
+    DrawnText drawn(widget.size());
+    widget.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    QList<DrawnText::Run> runs = drawn.runs();
+    std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) {
+        if (std::abs(a.box.center().y() - b.box.center().y()) > a.box.height() / 2)
+            return a.box.center().y() < b.box.center().y();
+        return a.box.left() < b.box.left();
+    });
+    // The marks that turn a run's direction, drawn as nothing.
+    const auto unmarked = [](QString text) {
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        return text.trimmed();
+    };
+    QStringList found;
+    for (qsizetype i = 0; i + 1 < runs.size(); ++i) {
+        const DrawnText::Run &digits = runs.at(i);
+        const DrawnText::Run &next = runs.at(i + 1);
+        const bool sameLine =
+            std::abs(digits.box.center().y() - next.box.center().y()) < digits.box.height() / 2;
+        if (sameLine && !digits.text.isEmpty() && digits.text.back().isDigit()
+            && unmarked(next.text) == QStringLiteral("-")
+            && next.box.left() - digits.box.right() < 2)
+            found.append(digits.text + unmarked(next.text));
+    }
+    return found;
+}
 
 } // namespace TestSupport

@@ -1,5 +1,8 @@
 #include "platform/widgetmessageservice.h"
 
+#include "platform/connection.h"
+#include "platform/errors.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -363,4 +367,60 @@ TEST(WidgetMessageServiceTest, AMessageStandsOverTheModalWindowOpen)
     Platform::WidgetMessageService service;
     service.showMessage(QStringLiteral("تأكد من رقم المستخدم و كلمة المرور"));
     EXPECT_EQ(parent, &modal);
+}
+
+// A message given while a save writes (a warning after the row is written, before the save
+// commits) is read once the save has ended: while it is on the screen, another workstation saves
+// to the same file at once instead of waiting for this user to press OK.
+TEST(WidgetMessageServiceTest, AMessageGivenWhileASaveWritesWaitsAndLeavesTheFileFree)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("1.mdb"));
+    Platform::Connection here;
+    here.open(path, true);
+    here.execute(QStringLiteral("CREATE TABLE saved (n INTEGER)"));
+    Platform::Connection other;
+    other.open(path);
+    other.setBusyTimeout(0);
+    Platform::WidgetMessageService service;
+
+    bool shownDuringSave = false;
+    bool otherSaved = false;
+    QString shownText;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watch.stop();
+        shownDuringSave = here.transactionDepth() > 0;
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            shownText = label->text();
+        try {
+            other.execute(QStringLiteral("INSERT INTO saved VALUES (2)"));
+            otherSaved = true;
+        } catch (const Platform::AppError &) {
+        }
+        box->buttons().first()->click();
+    });
+    watch.start();
+
+    here.begin();
+    here.execute(QStringLiteral("INSERT INTO saved VALUES (1)"));
+    service.showMessage(QStringLiteral("لم يسجل هذا الموظف في سجل الحسابات بعد"));
+    EXPECT_TRUE(shownText.isEmpty()) << "shown while the save held the file";
+    here.commit();
+
+    EXPECT_EQ(shownText, QStringLiteral("لم يسجل هذا الموظف في سجل الحسابات بعد"));
+    EXPECT_FALSE(shownDuringSave);
+    EXPECT_TRUE(otherSaved);
+    EXPECT_EQ(here.scalar(QStringLiteral("SELECT count(*) FROM saved")).toInt(), 2);
+
+    // With no save in progress the message shows at once.
+    shownText.clear();
+    watch.start();
+    service.showMessage(QStringLiteral("تم"));
+    EXPECT_EQ(shownText, QStringLiteral("تم"));
 }
