@@ -629,9 +629,10 @@ const Dataset::RowValues *Dataset::viewRow(int position, int fieldIndex)
     const qint64 key = m_keys[size_t(position)];
     if (key == 0 || isProvisionalKey(key) || (!m_held.isEmpty() && heldRow(key)))
         return nullptr;
-    if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp)
+    if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp) {
         settleCurrent();
         m_block.clear();
+    }
     for (int attempt = 0; attempt < 4; ++attempt) {
         const int slot = position - m_block.first;
         int found = -1;
