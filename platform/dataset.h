@@ -154,11 +154,11 @@ public:
         m_pageText = std::move(pageText);
         m_pageTextLimited = limited;
     }
-    // What a page reader (setPageReader) is asked for: the condition (as setPageText's), whether
-    // the page is read backwards (in the reverse of the unique order, its last row first), and
-    // the stored values of every column of the row held next to it (the last row of the page
-    // it follows, the first of the page it precedes; empty when the page is read from the start
-    // or, backwards, from the end).
+    // What a carried page text (setCarriedPageText) is asked for: the condition (as
+    // setPageText's), whether the page is read backwards (in the reverse of the unique order, its
+    // last row first), and the stored values of every column of the row held next to it (the
+    // last row of the page it follows, the first of the page it precedes; empty when the page is
+    // read from the start or, backwards, from the end).
     struct PageRead
     {
         QString condition;
@@ -170,9 +170,9 @@ public:
     // `bound`. The text is read with " ORDER BY" the page's order and " LIMIT :__rows OFFSET
     // :__start" added: it may limit its own rows by those parameters and number them from the
     // row beside it.
-    void setPageReader(std::function<QString(const PageRead &read, Params &bound)> reader)
+    void setCarriedPageText(std::function<QString(const PageRead &read, Params &bound)> text)
     {
-        m_pageReader = std::move(reader);
+        m_carriedPageText = std::move(text);
     }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
@@ -565,7 +565,7 @@ private:
         // Keyset paging: the stored values of the order columns of the first and last row.
         QVariantList firstKey;
         QVariantList lastKey;
-        // For a page reader: every column of the first and the last row, as stored.
+        // For a carried page text: every column of the first and the last row, as stored.
         QVariantList firstRow;
         QVariantList lastRow;
         bool holds(qint64 index) const { return index >= start && index < start + count; }
@@ -590,7 +590,7 @@ private:
     QString m_uniqueKeyFields;
     std::function<bool()> m_pageCheck;
     std::function<QString(const QString &)> m_pageText;
-    std::function<QString(const PageRead &, Params &)> m_pageReader;
+    std::function<QString(const PageRead &, Params &)> m_carriedPageText;
     bool m_pageTextLimited = false;
     QString m_textOrder;
     bool m_pagesRefused = false;             // a page failed m_pageCheck since the open

@@ -444,7 +444,7 @@ void Dataset::readPage(qint64 index)
     const bool reversed = how == 1 || how == 3;
     Params bound = m_pageParams;
     QString sql;
-    if (m_pageReader && !m_pageTerms.empty()) {
+    if (m_carriedPageText && !m_pageTerms.empty()) {
         PageRead read;
         read.reversed = reversed;
         read.condition = anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
@@ -452,7 +452,7 @@ void Dataset::readPage(qint64 index)
                                 : QStringLiteral("1");
         if (anchor)
             read.boundary = how == 2 ? anchor->lastRow : anchor->firstRow;
-        sql = m_pageReader(read, bound) + pageOrder(reversed)
+        sql = m_carriedPageText(read, bound) + pageOrder(reversed)
             + QStringLiteral(" LIMIT :__rows OFFSET :__start");
     } else if (m_pageText && !m_pageTerms.empty()) {
         sql = m_pageText(anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
@@ -511,7 +511,7 @@ void Dataset::readPage(qint64 index)
                 (reversed ? page.lastKey : page.firstKey) = values;
             if (n == rows - 1)
                 (reversed ? page.firstKey : page.lastKey) = values;
-            if (m_pageReader) {
+            if (m_carriedPageText) {
                 const QVariantList row = rowValues();
                 if (n == 0)
                     (reversed ? page.lastRow : page.firstRow) = row;

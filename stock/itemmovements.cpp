@@ -49,7 +49,7 @@ ItemMovementCard::ItemMovementCard(Platform::Connection &connection, const QStri
     m_rows.setCountSql(s("SELECT :cardRows"));
     m_rows.setTextOrder(s(RowOrder));
     m_rows.setUniqueKeyFields(s("Or_SerNo"));
-    m_rows.setPageReader([this](const Platform::Dataset::PageRead &read,
+    m_rows.setCarriedPageText([this](const Platform::Dataset::PageRead &read,
                                 Platform::Params &bound) { return pageText(read, bound); });
 }
 
