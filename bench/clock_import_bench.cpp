@@ -247,10 +247,13 @@ void BM_BareImport(benchmark::State &state)
     };
     const QByteArray file = QFile::encodeName(c.punches);
     const qint64 firstDay = FirstDay.toJulianDay();
+    // The company's size, read once (each read looks the environment up).
+    const int employeeCount = employees();
+    const int dayCount = days();
     // Each employee's punch-in and punch-out of each day, in minutes (-1: none).
-    std::vector<int> in(size_t(employees() * days()));
+    std::vector<int> in(size_t(employeeCount * dayCount));
     std::vector<int> out(in.size());
-    std::vector<QByteArray> dates(in.size() / size_t(employees()));
+    std::vector<QByteArray> dates(static_cast<size_t>(dayCount));
     int written = 0;
     Bench::Counted counted(state, "BM_BareImport");
     for (auto _ : state) {
@@ -310,14 +313,14 @@ void BM_BareImport(benchmark::State &state)
             const qint64 dayIndex = QDate(year, month, day).toJulianDay() - firstDay;
             if (dates[size_t(dayIndex)].isEmpty())
                 dates[size_t(dayIndex)] = QByteArray(moment, 10);
-            const size_t slot = size_t((employee - 1) * days() + dayIndex);
+            const size_t slot = size_t((employee - 1) * dayCount + dayIndex);
             (code == 0 ? in : out)[slot] = hour * 60 + minute;
         }
         std::fclose(punches);
         written = 0;
-        for (int number = 1; number <= employees(); ++number)
-            for (int day = 0; day < days(); ++day) {
-                const size_t slot = size_t((number - 1) * days() + day);
+        for (int number = 1; number <= employeeCount; ++number)
+            for (int day = 0; day < dayCount; ++day) {
+                const size_t slot = size_t((number - 1) * dayCount + day);
                 const int start = in[slot];
                 const int end = out[slot];
                 if (start < 0 || end < 0)

@@ -164,25 +164,53 @@ struct JournalChange::Private
         Platform::Statement statement(db, sql);
         statement.bindAt(1, serial);
         std::vector<Line> lines;
-        while (statement.next()) {
-            Line line;
-            const Figure account = figureOf(statement.value(0));
-            const Figure side = figureOf(statement.value(1));
-            const Figure amount = figureOf(statement.value(2));
-            const Figure amount2 = figureOf(statement.value(3));
-            const Figure cancelled = figureOf(statement.value(4));
-            line.known = account.known && account.value && side.known && amount.known
-                && amount2.known && cancelled.known && cancelled.value;
-            line.account = account.value.value_or(0);
-            line.side = side.value == 1.0 ? 1 : side.value == 2.0 ? 2 : 0;
-            line.amount = amount.value;
-            line.amount2 = amount2.value;
-            line.counted = cancelled.value == 0.0;
-            line.date = statement.value(5);
-            line.number = statement.value(6);
-            lines.push_back(line);
+        while (statement.next())
+            lines.push_back(lineOf(statement));
+        return lines;
+    }
+
+    // The lines of each of `serials`, as readLines reads them, read together (one statement a
+    // part of the list).
+    QHash<qint64, std::vector<Line>> readLines(const std::vector<qint64> &serials)
+    {
+        static QHash<size_t, QString> texts;
+        QHash<qint64, std::vector<Line>> lines;
+        for (size_t at = 0; at < serials.size(); at += Part) {
+            const size_t width = widthFor(serials.size() - at);
+            Platform::Statement statement(db, byWidth(texts, width, [](size_t w) -> QString {
+                return text("SELECT t.Tr_Num, t.Tr_type, t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Deleted, "
+                            "t.Tr_Date, d.Dl_rcrd, t.Tr_DlSerNo FROM AcTran t LEFT JOIN AcDaly d "
+                            "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_DlSerNo IN (")
+                    + boundList(w) + text(") AND t.Tr_Num IS NOT NULL");
+            }));
+            const size_t count = std::min(width, serials.size() - at);
+            for (size_t i = 0; i < width; ++i)
+                statement.bindAt(int(i) + 1, serials[at + std::min(i, count - 1)]);
+            while (statement.next())
+                lines[statement.value(7).toLongLong()].push_back(lineOf(statement));
         }
         return lines;
+    }
+
+    // A line of the current row of a statement of readLines.
+    static Line lineOf(const Platform::Statement &statement)
+    {
+        Line line;
+        const Figure account = figureOf(statement.value(0));
+        const Figure side = figureOf(statement.value(1));
+        const Figure amount = figureOf(statement.value(2));
+        const Figure amount2 = figureOf(statement.value(3));
+        const Figure cancelled = figureOf(statement.value(4));
+        line.known = account.known && account.value && side.known && amount.known
+            && amount2.known && cancelled.known && cancelled.value;
+        line.account = account.value.value_or(0);
+        line.side = side.value == 1.0 ? 1 : side.value == 2.0 ? 2 : 0;
+        line.amount = amount.value;
+        line.amount2 = amount2.value;
+        line.counted = cancelled.value == 0.0;
+        line.date = statement.value(5);
+        line.number = statement.value(6);
+        return line;
     }
 
     // Watches the accounts of `listed` not watched yet: which of them are in step, and the
@@ -456,8 +484,12 @@ void JournalChange::watch(double account)
 std::vector<double> JournalChange::apply()
 {
     std::vector<Private::Line> after;
+    // Read together, taken entry by entry in the order told.
+    const QHash<qint64, std::vector<Private::Line>> lines =
+        d->entries.size() > 1 ? d->readLines(d->entries) : QHash<qint64, std::vector<Private::Line>>();
     for (qint64 serial : d->entries)
-        for (const Private::Line &line : d->readLines(serial)) {
+        for (const Private::Line &line : d->entries.size() > 1 ? lines.value(serial)
+                                                                : d->readLines(serial)) {
             after.push_back(line);
             // A line for an account not watched: its figures are summed again.
             if (!d->accounts.contains(line.account)) {

@@ -456,6 +456,7 @@ struct EntryBatch::Private
     qint64 lastSerial = 0;
     JournalChange change;   // the batch's entries and the accounts of their lines
     LineStatements lines;
+    std::vector<double> expected;   // the accounts of the entries told of, not watched yet
 };
 
 EntryBatch::EntryBatch()
@@ -494,9 +495,23 @@ qint64 EntryBatch::write(TAcntKaed &kaed, const QDate &date, const QVariant &bil
     d->lastSerial = serial;
     kaed.KdDlSerNo = serial;
     d->change.addEntry(serial);
+    if (!d->expected.empty()) {
+        // Watched in the order met, as entry after entry would watch them.
+        d->change.watch(d->expected);
+        d->expected.clear();
+    }
     d->change.watch(accountsOfBuffer(kaed));
     insertLines(dm, serial, kaed, d->lines);
     return serial;
+}
+
+void EntryBatch::expect(const TAcntKaed &kaed)
+{
+    if (d->lastSerial > 0)
+        return;   // written already: each entry's accounts are watched as it is written
+    // The watch takes each account once.
+    const std::vector<double> accounts = accountsOfBuffer(kaed);
+    d->expected.insert(d->expected.end(), accounts.begin(), accounts.end());
 }
 
 void EntryBatch::finish()

@@ -125,6 +125,10 @@ public:
     // Dl_Time the batch's (taken when the batch was made), then its lines with an amount
     // above 0. Sets KdDlSerNo and returns the serial. Throws DatabaseError.
     qint64 write(TAcntKaed &kaed, const QDate &date, const QVariant &bill);
+    // Tells the batch, before its first write, of an entry it is to write: the accounts of
+    // every entry told are read (whether each is in step, its latest date) together, a part of
+    // many accounts a statement, instead of each entry's as it is written.
+    void expect(const TAcntKaed &kaed);
     void finish();
 
 private:

@@ -373,15 +373,23 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
     const double employeeAccount = double(row.number);
     const std::optional<int> projectCurrency = accountCurrency(db, project);
     if (!projectCurrency)
-        refusals << s("ح/رواتب المشروع غير مسجل") + QLatin1Char('\n') + QString::number(project, 'f', 0);
+        refusals << s("ح/رواتب المشروع غير مسجل") + QLatin1Char('\n') + QString::number(project, 'f', 0)
+                + QLatin1Char('\n')
+                + s("يصحح رقم الحساب في «الثوابت» ← «المشاريع و الأقسام»، أو يفتح الحساب في برنامج "
+                    "الدفاتر: «المحاسبة» ← «تسجيل الحسابات»");
     const std::optional<int> employeeCurrency = accountCurrency(db, employeeAccount);
     if (!employeeCurrency)
-        refusals << s("ح/راتب الموظف غير مسجل في ملف الحسابات");
+        refusals << s("ح/راتب الموظف غير مسجل في ملف الحسابات") + QLatin1Char('\n')
+                + s("يفتح حسابه برقمه ") + QString::number(row.number)
+                + s(" في برنامج الدفاتر: «المحاسبة» ← «تسجيل الحسابات»");
     std::optional<int> loanCurrency;
     if (loan != 0) {
         loanCurrency = accountCurrency(db, loan);
         if (!loanCurrency)
-            refusals << s("ح/قرض الموظف غير مسجل في ملف الحسابات");
+            refusals << s("ح/قرض الموظف غير مسجل في ملف الحسابات") + QLatin1Char('\n')
+                    + s("يفتح الحساب ") + QString::number(loan, 'f', 0)
+                    + s(" في برنامج الدفاتر: «المحاسبة» ← «تسجيل الحسابات»، أو يصحح في ملف الموظف: "
+                        "صفحة «أخرى»، خانة «حساب القروض»");
     }
     double taxAccount = 0;
     std::optional<int> taxCurrency;
@@ -648,6 +656,12 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
                 ready.emplace_back(row, std::move(lines));
         }
         AccrualWrites writes;
+        // Every entry's accounts told to the batch first: their state is read together.
+        for (const auto &[row, lines] : ready) {
+            Core::TAcntKaed kaed;
+            EntryBuilder(workers, entryDate(row)).fill(kaed, lines);
+            writes.entries.expect(kaed);
+        }
         for (const auto &[row, lines] : ready) {
             writeAccrual(workers, row, lines, &writes);
             ++batch.posted;

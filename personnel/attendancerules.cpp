@@ -404,23 +404,24 @@ template<typename Row>
 class PlainField
 {
 public:
+    // The column is found once, by name, for every read and write of the field.
     PlainField(Row &row, const QString &column)
         : m_row(row)
-        , m_column(column)
+        , m_index(row.columnIndex(column))
     {
     }
-    bool isNull() const { return m_row.isNull(m_column); }
-    qlonglong asLongLong() const { return m_row.asLongLong(m_column); }
-    double asFloat() const { return m_row.asFloat(m_column); }
-    bool asBool() const { return m_row.asBool(m_column); }
-    QDate asDate() const { return m_row.asDate(m_column); }
-    QTime asTime() const { return m_row.asTime(m_column); }
-    void setValue(const QVariant &value) { m_row.setValue(m_column, value); }
-    void clear() { m_row.clear(m_column); }
+    bool isNull() const { return m_row.isNullAt(m_index); }
+    qlonglong asLongLong() const { return m_row.asLongLongAt(m_index); }
+    double asFloat() const { return m_row.asFloatAt(m_index); }
+    bool asBool() const { return m_row.asBoolAt(m_index); }
+    QDate asDate() const { return m_row.asDateAt(m_index); }
+    QTime asTime() const { return m_row.asTimeAt(m_index); }
+    void setValue(const QVariant &value) { m_row.setValueAt(m_index, value); }
+    void clear() { m_row.setValueAt(m_index, QVariant()); }
 
 private:
     Row &m_row;
-    QString m_column;
+    int m_index;
 };
 
 template<typename Row>

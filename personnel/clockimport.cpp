@@ -14,12 +14,14 @@
 #include "platform/errors.h"
 #include "platform/sqlvalue.h"
 
+#include <QByteArrayView>
 #include <QHash>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -563,6 +565,109 @@ Function functionOf(PunchSource::Kind kind, const QHash<int, Function> &codes,
     return ok ? codes.value(number, Function::None) : Function::None;
 }
 
+// The text of a column as stored, when it is plain ASCII text (what clocks write); nothing
+// for any other value, which is read through a QString.
+std::optional<QByteArrayView> asciiColumn(sqlite3_stmt *row, int column)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+    const int length = sqlite3_column_bytes(row, column);
+    for (int i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return std::nullopt;
+    return QByteArrayView(text, length);
+}
+
+QString columnText(sqlite3_stmt *row, int column)
+{
+    if (sqlite3_column_type(row, column) == SQLITE_NULL)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                             sqlite3_column_bytes(row, column));
+}
+
+// `text` without the ASCII spaces and controls QString::trimmed takes from its ends.
+QByteArrayView trimmedAscii(QByteArrayView text)
+{
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.isEmpty() && space(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && space(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// The employee number of a stored row, as wholeNumber reads its text.
+qint64 wholeNumber(sqlite3_stmt *row, int column)
+{
+    const std::optional<QByteArrayView> ascii = asciiColumn(row, column);
+    if (!ascii)
+        return wholeNumber(columnText(row, column));
+    const QByteArrayView digits = trimmedAscii(*ascii);
+    // More digits than a qint64 holds are read (and refused) as text.
+    if (digits.isEmpty() || digits.size() > 18)
+        return wholeNumber(columnText(row, column));
+    qint64 number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The function of a stored row's code, as functionOf reads its text.
+Function functionOf(PunchSource::Kind kind, const QHash<int, Function> &codes, sqlite3_stmt *row,
+                    int column)
+{
+    const std::optional<QByteArrayView> ascii = asciiColumn(row, column);
+    if (!ascii || kind != PunchSource::Kind::Text)
+        return functionOf(kind, codes, columnText(row, column));
+    const QByteArrayView code = trimmedAscii(*ascii);
+    // A plain number of a few digits; any other text is read as QString::toInt reads it.
+    if (code.isEmpty() || code.size() > 9
+        || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return functionOf(kind, codes, columnText(row, column));
+    int number = 0;
+    for (const char c : code)
+        number = number * 10 + (c - '0');
+    return codes.value(number, Function::None);
+}
+
+// The moment of a stored row: its text as the load writes it ("yyyy-MM-dd HH:mm:ss", or the
+// date alone at midnight) read by hand; any other value as a stored date is read.
+QDateTime momentFrom(const Platform::Statement &rows, int column)
+{
+    const std::optional<QByteArrayView> ascii = asciiColumn(rows.handle(), column);
+    if (ascii && (ascii->size() == 19 || ascii->size() == 10)) {
+        const char *text = ascii->data();
+        auto digits = [text](int at, int count) {
+            int value = 0;
+            for (int i = at; i < at + count; ++i) {
+                if (text[i] < '0' || text[i] > '9')
+                    return -1;
+                value = value * 10 + (text[i] - '0');
+            }
+            return value;
+        };
+        const bool full = ascii->size() == 19;
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        const int hour = full ? digits(11, 2) : 0, minute = full ? digits(14, 2) : 0,
+                  second = full ? digits(17, 2) : 0;
+        const bool shaped = text[4] == '-' && text[7] == '-'
+            && (!full || (text[10] == ' ' && text[13] == ':' && text[16] == ':'));
+        if (shaped && year >= 1 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0
+            && second >= 0) {
+            const QDate date(year, month, day);
+            const QTime time(hour, minute, second);
+            if (date.isValid() && time.isValid())
+                return at(date, time);
+        }
+    }
+    return momentFrom(rows.value(column));
+}
+
 } // namespace
 
 int ClockImport::Summary::skipped() const
@@ -648,13 +753,29 @@ std::optional<QString> ClockImport::load(PunchSource &source)
                                s("INSERT INTO ") + table
                                    + s(" (Line, Employee, DateText, TimeText, Code, PunchAt, "
                                        "Flag) VALUES (?, ?, ?, ?, ?, ?, 0)"));
-    // Each value bound as it is held (the texts as the source's UTF-16, the moment written by
-    // hand as a bound date-time is stored), without a QVariant or a copy of its own.
+    // Each value bound without a QVariant: the texts in the file's own encoding (UTF-8; what
+    // a clock writes is ASCII, copied a byte a character into a buffer of the punch), the
+    // moment written by hand as a bound date-time is stored.
     sqlite3_stmt *const handle = insert.handle();
-    const auto bindText = [&insert, handle](int index, const QString &text) {
-        if (sqlite3_bind_text16(handle, index, text.isEmpty() ? static_cast<const void *>(u"") : text.utf16(),
-                                int(text.size() * 2), SQLITE_STATIC)
-            != SQLITE_OK)
+    char texts[4][128];
+    QByteArray wide[4];
+    const auto bindText = [&](int index, const QString &text) {
+        const int slot = index - 2;
+        const qsizetype size = text.size();
+        const auto *const from = text.utf16();
+        bool ascii = size <= qsizetype(sizeof texts[slot]);
+        for (qsizetype i = 0; ascii && i < size; ++i) {
+            ascii = from[i] < 0x80;
+            texts[slot][i] = char(from[i]);
+        }
+        const char *bytes = texts[slot];
+        int length = int(size);
+        if (!ascii) {
+            wide[slot] = text.toUtf8();
+            bytes = wide[slot].constData();
+            length = int(wide[slot].size());
+        }
+        if (sqlite3_bind_text(handle, index, bytes, length, SQLITE_STATIC) != SQLITE_OK)
             insert.bindAt(index, text);   // reports why
     };
     const bool read = source.read([&](const ClockPunch &punch) {
@@ -667,7 +788,7 @@ std::optional<QString> ClockImport::load(PunchSource &source)
         bindText(5, punch.code);
         char moment[20];
         if (const int length = storedMoment(punch.when, moment); length > 0) {
-            if (sqlite3_bind_text(handle, 6, moment, length, SQLITE_TRANSIENT) != SQLITE_OK)
+            if (sqlite3_bind_text(handle, 6, moment, length, SQLITE_STATIC) != SQLITE_OK)
                 insert.bindAt(6, Platform::SqlValue::dateTimeText(punch.when));
         } else {
             insert.bindAt(6, punch.when.isValid()
@@ -712,16 +833,19 @@ ClockImport::Summary ClockImport::import(PunchSource::Kind kind,
     std::map<qint64, AttendanceRules::Employee> employees;
     std::set<qint64> unknown;
     {
+        // Read in the table's order, which is the lines' as loaded; each employee's punches
+        // are put in the order of their moments and lines below.
         Platform::Statement rows(m_connection, s("SELECT Line, Employee, Code, PunchAt FROM ")
-                                                   + table + s(" ORDER BY Line"));
+                                                   + table);
+        sqlite3_stmt *const row = rows.handle();
         while (rows.next()) {
             ++summary.punches;
-            const Function function = functionOf(kind, codes, rows.value(2).toString());
+            const Function function = functionOf(kind, codes, row, 2);
             if (function == Function::None) {
                 ++summary.skips[Skip::UnknownCode];
                 continue;
             }
-            const qint64 number = wholeNumber(rows.value(1).toString());
+            const qint64 number = wholeNumber(row, 1);
             if (number > 0 && !employees.count(number) && !unknown.count(number)) {
                 if (auto employee = rules.employee(number))
                     employees.emplace(number, *employee);
@@ -732,7 +856,7 @@ ClockImport::Summary ClockImport::import(PunchSource::Kind kind,
                 ++summary.skips[Skip::UnknownEmployee];
                 continue;
             }
-            const QDateTime when = momentFrom(rows.value(3));
+            const QDateTime when = momentFrom(rows, 3);
             if (!when.isValid()) {
                 ++summary.skips[Skip::Unreadable];
                 continue;
@@ -741,8 +865,11 @@ ClockImport::Summary ClockImport::import(PunchSource::Kind kind,
                 ++summary.skips[Skip::OutsidePeriod];
                 continue;
             }
+            const QVariant line = sqlite3_column_type(row, 0) == SQLITE_INTEGER
+                ? QVariant(sqlite3_column_int64(row, 0))
+                : rows.value(0);
             byEmployee[number].push_back(
-                {rows.value(0).toInt(), at(when.date(), toMinute(when.time())), function});
+                {line.toInt(), at(when.date(), toMinute(when.time())), function});
         }
     }
 
@@ -752,8 +879,11 @@ ClockImport::Summary ClockImport::import(PunchSource::Kind kind,
     // statement that binds only what differs from the last day.
     RunRow newDays(m_connection, s("WDAWAM"));
     for (auto &[number, punches] : byEmployee) {
+        // By moment, punches of one moment by line.
         std::stable_sort(punches.begin(), punches.end(), [](const Punch &a, const Punch &b) {
-            return a.when < b.when;
+            if (a.when != b.when)
+                return a.when < b.when;
+            return a.line < b.line;
         });
         EmployeeWalk walk(m_connection, rules, employees.at(number), summary);
         // A punch-out may end the day before its date.

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 #include <memory>
@@ -39,6 +40,13 @@ public:
     void rewind();
     void bindInteger(int index, qint64 value);   // 1-based
     void bindDate(int index, const QDate &date);
+    // A time of day as its stored "HH:mm:ss" text (SqlValue::timeText), written by hand.
+    void bindTime(int index, const QTime &time);
+    // The same with the text written into `kept` (12 bytes at least) and bound from there
+    // without a copy: the caller keeps `kept` unchanged while the statement holds it.
+    void bindDate(int index, const QDate &date, char *kept);
+    void bindTime(int index, const QTime &time, char *kept);
+    void bindDouble(int index, double value);
     // Any other value, as Statement::bindAt binds it.
     void bindValue(int index, const QVariant &value);
     // Steps to the next row of the run; false when it has finished. Throws DatabaseError.

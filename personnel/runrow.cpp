@@ -57,20 +57,20 @@ const Platform::DatasetRow &RunRow::holder(const Column &column) const
     return column.setInRow ? m_converted : m_defaults;
 }
 
-bool RunRow::isNull(const QString &column) const
+bool RunRow::isNullAt(int index) const
 {
-    const Column &c = m_columns[indexOf(column)];
+    const Column &c = m_columns[index];
     return c.setInRow ? c.valueNull : c.defaultNull;
 }
 
-void RunRow::setValue(const QString &column, const QVariant &value)
+void RunRow::setValueAt(int index, const QVariant &value)
 {
-    Column &c = m_columns[indexOf(column)];
+    Column &c = m_columns[index];
     if (!(c.converted && Platform::DatasetRow::sameValue(c.raw, value))) {
         c.converted = false;
-        m_converted.setValue(c.name, value);   // may refuse: the column keeps its old value
+        m_converted.setValueAt(index, value);   // may refuse: the column keeps its old value
         c.raw = value;
-        c.value = m_converted.value(c.name);
+        c.value = m_converted.valueAt(index);
         c.valueNull = !c.value.isValid() || c.value.isNull();
         c.converted = true;
         c.changed = true;
@@ -78,39 +78,35 @@ void RunRow::setValue(const QString &column, const QVariant &value)
     c.setInRow = true;
 }
 
-qlonglong RunRow::asLongLong(const QString &column) const
+qlonglong RunRow::asLongLongAt(int index) const
 {
-    const Column &c = m_columns[indexOf(column)];
-    return holder(c).asLongLong(c.name);
+    return holder(m_columns[index]).asLongLongAt(index);
 }
 
-double RunRow::asFloat(const QString &column) const
+double RunRow::asFloatAt(int index) const
 {
-    const Column &c = m_columns[indexOf(column)];
-    return holder(c).asFloat(c.name);
+    return holder(m_columns[index]).asFloatAt(index);
 }
 
-bool RunRow::asBool(const QString &column) const
+bool RunRow::asBoolAt(int index) const
 {
-    const Column &c = m_columns[indexOf(column)];
-    return holder(c).asBool(c.name);
+    return holder(m_columns[index]).asBoolAt(index);
 }
 
-QDate RunRow::asDate(const QString &column) const
+QDate RunRow::asDateAt(int index) const
 {
-    const Column &c = m_columns[indexOf(column)];
-    return holder(c).asDate(c.name);
+    return holder(m_columns[index]).asDateAt(index);
 }
 
-QTime RunRow::asTime(const QString &column) const
+QTime RunRow::asTimeAt(int index) const
 {
-    const Column &c = m_columns[indexOf(column)];
-    return holder(c).asTime(c.name);
+    return holder(m_columns[index]).asTimeAt(index);
 }
 
 qint64 RunRow::insert()
 {
-    QByteArray written(m_columns.size(), '\0');
+    QByteArray &written = m_written;
+    written.resize(m_columns.size());
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         written[i] = (c.setInRow ? c.valueNull : c.defaultNull) ? 0 : 1;
@@ -147,11 +143,28 @@ qint64 RunRow::insert()
         if (!fresh && c.boundSet == c.setInRow && !(c.setInRow && c.changed))
             continue;
         const QVariant &value = c.setInRow ? c.value : c.defaultValue;
-        // A date (the one column that changes from day to day) straight as its stored text.
-        if (value.typeId() == QMetaType::QDate)
-            m_statement->bindDate(parameter, value.toDate());
-        else
+        // The kinds a run's rows change from row to row (dates, times, amounts, numbers)
+        // straight in their stored forms; the rest as Statement::bindAt binds them.
+        switch (value.typeId()) {
+        case QMetaType::QDate:
+            m_statement->bindDate(parameter, *static_cast<const QDate *>(value.constData()),
+                                  c.text);
+            break;
+        case QMetaType::QTime:
+            m_statement->bindTime(parameter, *static_cast<const QTime *>(value.constData()),
+                                  c.text);
+            break;
+        case QMetaType::Double:
+            m_statement->bindDouble(parameter, *static_cast<const double *>(value.constData()));
+            break;
+        case QMetaType::LongLong:
+            m_statement->bindInteger(parameter,
+                                     *static_cast<const qlonglong *>(value.constData()));
+            break;
+        default:
             m_statement->bindValue(parameter, value);
+            break;
+        }
         c.boundSet = c.setInRow;
         if (c.setInRow)
             c.changed = false;

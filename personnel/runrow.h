@@ -40,17 +40,31 @@ public:
     RunRow(const RunRow &) = delete;
     RunRow &operator=(const RunRow &) = delete;
 
-    bool isNull(const QString &column) const;
+    bool isNull(const QString &column) const { return isNullAt(columnIndex(column)); }
     // Writes the value as Field::setValue does (conversion, width check: RuleError).
-    void setValue(const QString &column, const QVariant &value);
+    void setValue(const QString &column, const QVariant &value)
+    {
+        setValueAt(columnIndex(column), value);
+    }
     void clear(const QString &column) { setValue(column, QVariant()); }
 
     // The reads of a Field on the column's value.
-    qlonglong asLongLong(const QString &column) const;
-    double asFloat(const QString &column) const;
-    bool asBool(const QString &column) const;
-    QDate asDate(const QString &column) const;
-    QTime asTime(const QString &column) const;
+    qlonglong asLongLong(const QString &column) const { return asLongLongAt(columnIndex(column)); }
+    double asFloat(const QString &column) const { return asFloatAt(columnIndex(column)); }
+    bool asBool(const QString &column) const { return asBoolAt(columnIndex(column)); }
+    QDate asDate(const QString &column) const { return asDateAt(columnIndex(column)); }
+    QTime asTime(const QString &column) const { return asTimeAt(columnIndex(column)); }
+
+    // The same by the column's position (columnIndex: DatasetRow's), for a rule that finds a
+    // column once and reads and writes it several times. An unknown name throws DatabaseError.
+    int columnIndex(const QString &column) const { return indexOf(column); }
+    bool isNullAt(int index) const;
+    void setValueAt(int index, const QVariant &value);
+    qlonglong asLongLongAt(int index) const;
+    double asFloatAt(int index) const;
+    bool asBoolAt(int index) const;
+    QDate asDateAt(int index) const;
+    QTime asTimeAt(int index) const;
 
     // Inserts the row (its columns that are not null) and starts a new row from the defaults.
     // Returns the new row's key (rowid). Throws DatabaseError; the values are then kept.
@@ -71,6 +85,7 @@ private:
         bool valueNull = true;
         bool changed = false;    // `value` changed since it was bound
         bool boundSet = false;   // the statement holds `value` (else the default)
+        char text[12] = {};      // the stored text of a date or time bound, while bound
     };
     int indexOf(const QString &column) const;
     // The DatasetRow whose reads give the column's value in the row.
@@ -92,6 +107,7 @@ private:
     mutable Recent m_recent[64];
     std::unique_ptr<KeptStatement> m_statement;
     QByteArray m_statementColumns;     // the columns it writes (one byte each)
+    QByteArray m_written;              // the columns the row being inserted writes
 };
 
 } // namespace Personnel

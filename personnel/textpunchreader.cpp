@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -46,19 +48,40 @@ public:
     Result next(QString &line) { return m_wide ? nextWide(line) : nextNarrow(line); }
 
 private:
+    // The file is read a chunk at a time into one buffer, its lines found there: the buffer
+    // holds the rest of the last chunk and the line being read, no more.
     Result nextNarrow(QString &line)
     {
-        if (m_file.atEnd())
-            return Result::End;
-        // One byte more than a line may hold: a line that fills it without ending is too long.
-        // (readLine(n) gives at most n - 1 bytes, the last place being a C string's end.)
-        QByteArray bytes = m_file.readLine(TextPunchReader::MaxLineBytes + 2);
-        if (bytes.isEmpty())
-            return m_file.atEnd() ? Result::End : Result::Failed;
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        else if (bytes.size() > TextPunchReader::MaxLineBytes)
-            return Result::TooLong;
+        QByteArrayView bytes;
+        for (;;) {
+            const QByteArrayView pending = QByteArrayView(m_chunk).sliced(m_start);
+            const qsizetype end = pending.indexOf('\n');
+            if (end >= 0) {
+                if (end > TextPunchReader::MaxLineBytes)
+                    return Result::TooLong;
+                bytes = pending.first(end);
+                m_start += end + 1;
+                break;
+            }
+            if (pending.size() > TextPunchReader::MaxLineBytes)
+                return Result::TooLong;
+            if (m_file.atEnd()) {
+                if (pending.isEmpty())
+                    return Result::End;
+                bytes = pending;
+                m_start = m_chunk.size();
+                break;
+            }
+            // The rest moved to the front, a new chunk read after it.
+            const qsizetype kept = pending.size();
+            std::memmove(m_chunk.data(), pending.data(), size_t(kept));
+            m_chunk.resize(kept + ChunkBytes);
+            const qint64 read = m_file.read(m_chunk.data() + kept, ChunkBytes);
+            m_chunk.resize(kept + std::max<qint64>(read, 0));
+            m_start = 0;
+            if (read <= 0 && !m_file.atEnd())
+                return Result::Failed;
+        }
         if (bytes.endsWith('\r'))
             bytes.chop(1);
         m_utf8.resetState();
@@ -102,7 +125,8 @@ private:
     QIODevice &m_file;
     std::optional<QStringDecoder> m_wide;   // UTF-16 or UTF-32, named by the mark
     QString m_pending;                      // decoded text of a wide file not yet handed over
-    qsizetype m_start = 0;                  // where the next line of m_pending starts
+    qsizetype m_start = 0;                  // where the next line of m_pending (or m_chunk) starts
+    QByteArray m_chunk;                     // bytes of a narrow file read and not yet handed over
     QStringDecoder m_utf8{QStringDecoder::Utf8};
     QStringDecoder m_arabic;
 };

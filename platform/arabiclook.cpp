@@ -31,9 +31,9 @@ namespace {
 // their caption without the style's icon, which pushes a right-to-left caption out of the
 // button. A menu-bar title chosen by the keys (Alt or F10, then the arrows) shows highlighted as
 // an opened one does: the base style highlights a title only while its menu is open. A check box
-// or a radio button with the keyboard shows its focus frame however the keyboard came to it: the
-// base style draws it only after Tab or an arrow key, and a person who moves on by Enter, as the
-// windows let him, saw no mark on it. A list or a table with the keyboard has its frame in the
+// or a radio button or a push button with the keyboard shows its focus frame however the keyboard
+// came to it: the base style draws it only after Tab or an arrow key, and a person who moves on
+// by Enter, as the windows let him, saw no mark on it (the button Enter is about to press). A list or a table with the keyboard has its frame in the
 // highlight colour, rows or none (the data grid marks itself inside its frame).
 class ArabicStyle : public QProxyStyle
 {
@@ -68,8 +68,8 @@ public:
             }
             return;
         }
-        if ((element == CE_CheckBox || element == CE_RadioButton) && option
-            && (option->state & State_HasFocus)) {
+        if ((element == CE_CheckBox || element == CE_RadioButton || element == CE_PushButton)
+            && option && (option->state & State_HasFocus)) {
             const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
             if (button) {
                 QStyleOptionButton marked = *button;

@@ -150,17 +150,21 @@ void trackTableChanges(const Connection *connection, sqlite3 *db)
 // Compares the rows SQLite counted as changed with those it reported with their table since
 // the last comparison (done after every statement): rows it did not report may be of any
 // table.
-void settleChanges(const Connection *connection, sqlite3 *db)
+void settleChanges(TableChanges &c, sqlite3 *db)
 {
-    const std::shared_ptr<TableChanges> found = changesOf(connection);
-    if (!found || !db)
-        return;
-    TableChanges &c = *found;
     const qint64 total = sqlite3_total_changes64(db);
     if (total - c.settledTotal > c.reported - c.settledReported)
         ++c.unattributed;
     c.settledTotal = total;
     c.settledReported = c.reported;
+}
+
+void settleChanges(const Connection *connection, sqlite3 *db)
+{
+    const std::shared_ptr<TableChanges> found = changesOf(connection);
+    if (!found || !db)
+        return;
+    settleChanges(*found, db);
 }
 
 void countRollback(void *)
@@ -911,10 +915,10 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
         changes->plainTables.clear();
         changes->schema = connection.schemaGeneration();
     }
-    const qsizetype dot = table.lastIndexOf(QLatin1Char('.'));
-    const QString name = dot < 0 ? table : table.mid(dot + 1);
     auto plain = changes->plainTables.constFind(table);
     if (plain == changes->plainTables.cend()) {
+        const qsizetype dot = table.lastIndexOf(QLatin1Char('.'));
+        const QString name = dot < 0 ? table : table.mid(dot + 1);
         const bool isTable = connection.scalar(QStringLiteral(
             "SELECT 1 FROM (SELECT name, type FROM sqlite_master UNION ALL "
             "SELECT name, type FROM sqlite_temp_master) WHERE type = 'table' AND name = :name "
@@ -925,7 +929,8 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
     }
     if (!plain.value())
         return connection.changeStamp();
-    settleChanges(&connection, connection.handle());
+    if (connection.handle())
+        settleChanges(*changes, connection.handle());
     // The commits and rollbacks of every connection less this one's commits, and the writes
     // it could not attach to a table: a sum of counters that only grow.
     const quint64 generation = transactionsEnded.load(std::memory_order_relaxed)

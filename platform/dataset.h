@@ -166,7 +166,7 @@ public:
         QVariantList boundary;
     };
     // As setPageText (limited), for a query one of whose columns is carried from row to row (a
-    // running balance): `reader(read, bound)` gives the page's text, its values bound into
+    // running balance): `text(read, bound)` gives the page's text, its values bound into
     // `bound`. The text is read with " ORDER BY" the page's order and " LIMIT :__rows OFFSET
     // :__start" added: it may limit its own rows by those parameters and number them from the
     // row beside it.
@@ -174,6 +174,22 @@ public:
     {
         m_carriedPageText = std::move(text);
     }
+
+    // For such a query in a unique order, a reader of the pages read forward from its start or
+    // right after a page held (the first screen, a walk to the end) in place of a statement of
+    // its text: `reader(after, keep)` steps statements and hands each row, from the first one
+    // after the row whose unique order's values are `after` (from the first row of all when
+    // `after` is empty), to `keep(row, other, columns)`, as long as keep returns true. Column i
+    // of the query is column columns[i] of the statement `row`, column -2 - columns[i] of the
+    // statement `other` when columns[i] is -2 or less, and empty when it is -1; without
+    // `columns`, the query's columns are those of `row` in their order. Its rows must be exactly
+    // the text's, in its order: the other pages (backwards, or a jump) are read by the text, and
+    // the two meet. For a text SQLite can only give in order by sorting more than it reads (a
+    // report's lines read entry by entry from an index after their entries sorted alone).
+    using PageRowKeeper =
+        std::function<bool(sqlite3_stmt *row, sqlite3_stmt *other, const int *columns)>;
+    using PageReader = std::function<void(const QVariantList &after, const PageRowKeeper &keep)>;
+    void setPageReader(PageReader reader) { m_pageReader = std::move(reader); }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -592,6 +608,7 @@ private:
     std::function<QString(const QString &)> m_pageText;
     std::function<QString(const PageRead &, Params &)> m_carriedPageText;
     bool m_pageTextLimited = false;
+    PageReader m_pageReader;
     QString m_textOrder;
     bool m_pagesRefused = false;             // a page failed m_pageCheck since the open
     QString m_pageBase;                      // SELECT * FROM (the query)

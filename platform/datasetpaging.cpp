@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace Platform {
 
@@ -442,9 +443,15 @@ void Dataset::readPage(qint64 index)
         consider(1, count - start - rows, nullptr);
     }
     const bool reversed = how == 1 || how == 3;
+    // Read forward from the start or right after a page, without skipping: by the reader when
+    // the query has one.
+    const bool byReader = m_pageReader && !m_pageTerms.empty() && skip == 0
+        && (how == 2 || (how == 0 && start == 0));
     Params bound = m_pageParams;
     QString sql;
-    if (m_carriedPageText && !m_pageTerms.empty()) {
+    if (byReader) {
+        // (the reader's own statements)
+    } else if (m_carriedPageText && !m_pageTerms.empty()) {
         PageRead read;
         read.reversed = reversed;
         read.condition = anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
@@ -472,11 +479,14 @@ void Dataset::readPage(qint64 index)
     }
     bound.set(QStringLiteral("__rows"), rows);
     bound.set(QStringLiteral("__start"), skip);
-    Statement statement(*m_connection, sql);
-    statement.bind(bound);
+    std::optional<Statement> statement;
+    if (!byReader) {
+        statement.emplace(*m_connection, sql);
+        statement->bind(bound);
+    }
     QueryPage page;
-    sqlite3_stmt *raw = statement.handle();
-    const int columns = std::min(statement.columnCount(), m_dataFieldCount);
+    const int columns = byReader ? m_dataFieldCount
+                                 : std::min(statement->columnCount(), m_dataFieldCount);
     page.columns = columns;
     page.reversed = reversed;
     page.cells = std::move(m_spareCells);
@@ -489,38 +499,64 @@ void Dataset::readPage(qint64 index)
     if (!m_pages.empty() && m_pages.back().count > 0)
         page.text.reserve(qsizetype(m_pages.back().text.size() / m_pages.back().count * rows
                                     + 256));
-    auto orderValues = [this, raw]() {
-        QVariantList values;
-        for (const PageTerm &term : m_pageTerms)
-            values.append(SqlValue::column(raw, term.column));
-        return values;
-    };
-    auto rowValues = [raw, columns]() {
-        QVariantList values;
-        for (int i = 0; i < columns; ++i)
-            values.append(SqlValue::column(raw, i));
-        return values;
-    };
     qint64 n = 0;
     TextSink text(page.text);
-    for (; n < rows && statement.next(); ++n) {
+    // Keeps the row `raw` holds (its columns in `other` and `map` as the reader hands them) as
+    // row n of the page; whether the page takes more.
+    auto keep = [&](sqlite3_stmt *raw, sqlite3_stmt *other, const int *map) {
+        if (n >= rows)
+            return false;
         if (!m_pageTerms.empty() && (n == 0 || n == rows - 1)) {
             // The first and the last row of the page, as stored: the pages beside it start there.
-            const QVariantList values = orderValues();
+            QVariantList values;
+            for (const PageTerm &term : m_pageTerms) {
+                const int at = map ? map[term.column] : term.column;
+                values.append(at >= 0   ? SqlValue::column(raw, at)
+                              : at < -1 ? SqlValue::column(other, -2 - at)
+                                        : QVariant());
+            }
             if (n == 0)
                 (reversed ? page.lastKey : page.firstKey) = values;
             if (n == rows - 1)
                 (reversed ? page.firstKey : page.lastKey) = values;
             if (m_carriedPageText) {
-                const QVariantList row = rowValues();
+                QVariantList row;
+                for (int i = 0; i < columns; ++i) {
+                    const int at = map ? map[i] : i;
+                    row.append(at >= 0   ? SqlValue::column(raw, at)
+                               : at < -1 ? SqlValue::column(other, -2 - at)
+                                         : QVariant());
+                }
                 if (n == 0)
                     (reversed ? page.lastRow : page.firstRow) = row;
                 if (n == rows - 1)
                     (reversed ? page.firstRow : page.lastRow) = row;
             }
         }
-        keepCells(raw, 0, columns, page.cells.data() + size_t(n) * size_t(columns), text);
-    }
+        RawCell *cells = page.cells.data() + size_t(n) * size_t(columns);
+        if (!map) {
+            keepCells(raw, 0, columns, cells, text);
+        } else {
+            for (int i = 0; i < columns; ++i) {
+                const int at = map[i];
+                if (at >= 0) {
+                    keepCells(raw, at, 1, cells + i, text);
+                } else if (at < -1) {
+                    keepCells(other, -2 - at, 1, cells + i, text);
+                } else {
+                    cells[i].type = SQLITE_NULL;
+                    cells[i].number = 0;
+                    cells[i].size = 0;
+                }
+            }
+        }
+        return ++n < rows;
+    };
+    if (byReader)
+        m_pageReader(anchor ? anchor->lastKey : QVariantList(), keep);
+    else
+        while (statement->next() && keep(statement->handle(), nullptr, nullptr)) {
+        }
     text.done();
     page.count = n;
     if (m_pageCheck && !m_pageCheck()) {

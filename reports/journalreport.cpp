@@ -10,6 +10,8 @@
 
 #include <QScopeGuard>
 
+#include <optional>
+
 
 namespace Reports {
 
@@ -86,8 +88,10 @@ JournalReport::Result JournalReport::build(const Filter &filter)
         params.set(s("afterDate"), filter.to.addDays(1));
         // Each line carries its entry's date and cancel mark (the schema keeps them in step), so
         // a period's lines are summed from their balance index alone.
+        // The dates compared as stored, without the column's affinity (a text date cannot be
+        // a number): the whole index is read, and no value is converted line after line.
         selection.lines = s(" WHERE +t.Tr_DlSerNo > 0 AND t.Tr_Deleted = 0 "
-                            "AND t.Tr_Date >= :fromDate AND t.Tr_Date < :afterDate");
+                            "AND +t.Tr_Date >= :fromDate AND +t.Tr_Date < :afterDate");
     }
     if (filter.type) {
         // Cheque operations are told apart by their operation code, not their source type.
@@ -132,8 +136,8 @@ JournalReport::Result JournalReport::rebuild()
 void JournalReport::readSums(const Selection &selection)
 {
     const QString entries = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where;
-    const QString sums = s("count(*), round(sum(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END), :d), "
-                           "round(sum(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END), :d) ");
+    const QString sums = s("count(*), round(sum(t.Tr_Amnt1) FILTER (WHERE t.Tr_type = 1), :d), "
+                           "round(sum(t.Tr_Amnt1) FILTER (WHERE t.Tr_type = 2), :d) ");
     const QString lines = !selection.lines.isEmpty()
         ? s("FROM AcTran t") + selection.lines
         : s("FROM AcDaly d INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo") + entries;
@@ -205,6 +209,10 @@ JournalReport::Result JournalReport::run(const Selection &selection)
             const QString where = s("(") + condition + s(") AND ") + entries;
             return lines + where + headers + where;
         });
+        m_rows.setPageReader([this](const QVariantList &after,
+                                    const Platform::Dataset::PageRowKeeper &keep) {
+            readRows(after, keep);
+        });
         m_rows.open();
         m_rows.first();
         if ((!m_outdated && company.dataVersion() == m_version) || attempt == BuildAttempts)
@@ -214,6 +222,119 @@ JournalReport::Result JournalReport::run(const Selection &selection)
     if (m_outdated && onBooksChanged)
         onBooksChanged();
     return m_result;
+}
+
+// The rows after the row whose order keys (k1, k2, k3, k4, Head, k5, k6) are `after` (from the
+// first when empty), in the order of the rows' text, handed to `keep` while it takes them: the
+// entries sorted alone, and each entry's lines read by its serial from the lines' index before
+// its header row. SQLite gives the text's order only by sorting lines and headers together
+// within each date; here it sorts the entries alone.
+void JournalReport::readRows(const QVariantList &after,
+                             const Platform::Dataset::PageRowKeeper &keep)
+{
+    const Selection &selection = m_selection;
+    Platform::Params bound = selection.params;
+    // The entries from the one of the row `after` on: at or after its keys k1..k4 (the serial
+    // k4 tells the entries apart and is never empty), a NULL before every value.
+    QString from = s("1");
+    const bool boundary = after.size() == 7;
+    if (boundary) {
+        auto isNull = [](const QVariant &value) { return !value.isValid() || value.isNull(); };
+        const QString names[4] = {s("k1"), s("k2"), s("k3"), s("k4")};
+        QString values[4];
+        bool plain = true;
+        for (int i = 0; i < 4; ++i) {
+            values[i] = s(":__b") + QString::number(i);
+            bound.set(values[i].mid(1), after[i]);
+            plain = plain && !isNull(after[i]);
+        }
+        if (plain) {
+            // The first key's index sought by a comparison of its own.
+            from = names[0] + s(" >= ") + values[0] + s(" AND (+") + names[0] + s(", ") + names[1]
+                + s(", ") + names[2] + s(", ") + names[3] + s(") >= (") + values[0] + s(", ")
+                + values[1] + s(", ") + values[2] + s(", ") + values[3] + s(")");
+        } else {
+            QStringList alternatives;
+            QString same;
+            for (int i = 0; i < 4; ++i) {
+                const bool null = isNull(after[i]);
+                const QString later = i == 3 ? QString(names[i] + s(" >= ") + values[i])
+                    : null                   ? QString(names[i] + s(" IS NOT NULL"))
+                                             : QString(names[i] + s(" > ") + values[i]);
+                alternatives.append(same.isEmpty() ? later : same + s(" AND ") + later);
+                const QString equal = null ? QString(names[i] + s(" IS NULL"))
+                                           : QString(names[i] + s(" = ") + values[i]);
+                same = same.isEmpty() ? equal : same + s(" AND ") + equal;
+            }
+            from = s("(") + alternatives.join(s(" OR ")) + s(")");
+        }
+    }
+    // The entries with their header row's columns, and an entry's lines (?1, debit lines
+    // first; from the row after the side and serial ?2, ?3 on in the entry the rows start in):
+    // the columns of the rows each holds, the other columns taken from the entry's or empty.
+    Platform::Statement entries(
+        m_dataModule.connection(),
+        s("SELECT ") + selection.order
+            + s(", d.Dl_SerNo AS k4, d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, d.Dl_note1, "
+                "d.Dl_BlSerNo, 1, 0 FROM AcDaly d WHERE ")
+            + from + s(" AND d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where
+            + s(" ORDER BY k1, k2, k3, k4"));
+    entries.bind(bound);
+    const QString linesSql =
+        s("SELECT coalesce(t.Tr_type, 0) AS k5, t.Tr_SerNo AS k6, "
+          "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, "
+          "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)), t.Tr_Note, 0, 250 "
+          "FROM AcTran t LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num WHERE t.Tr_DlSerNo = ?1");
+    const QString order = s(" ORDER BY k5, k6");
+    Platform::Statement lines(m_dataModule.connection(), linesSql + order);
+    // Where each column of the rows is: in the row's own statement (0 on), in the entry's
+    // (-2 down) or empty (-1).
+    struct Place
+    {
+        const char *column;
+        int header;
+        int line;
+    };
+    constexpr int Entry = -2;
+    static const Place places[] = {
+        {"k1", 0, Entry - 0},      {"k2", 1, Entry - 1},     {"k3", 2, Entry - 2},
+        {"k4", 3, Entry - 3},      {"Head", 10, 6},          {"k5", 11, 0},
+        {"k6", 11, 1},             {"Debit", -1, 2},         {"Credit", -1, 3},
+        {"Bill", 4, -1},           {"MDate", 5, -1},         {"DayName", -1, -1},
+        {"Rcrd", 6, -1},           {"Btype", 7, 7},          {"Notes", 8, 4},
+        {"TrNotes", -1, 5},        {"BlSerNo", 9, -1},       {"DlSerNo", 3, Entry - 3},
+    };
+    std::vector<int> header(size_t(m_rows.fieldCount()), -1);
+    std::vector<int> line(header.size(), -1);
+    for (const Place &place : places) {
+        const size_t at = size_t(m_rows.field(s(place.column)).index());
+        header[at] = place.header;
+        line[at] = place.line;
+    }
+    bool first = true;
+    while (entries.next()) {
+        Platform::Statement *read = &lines;
+        std::optional<Platform::Statement> rest;
+        const bool started = first && boundary && entries.value(3) == after[3];
+        first = false;
+        if (started) {
+            if (after[4].toInt() != 0)
+                continue;   // the entry ended with the row before
+            rest.emplace(m_dataModule.connection(),
+                         linesSql + s(" AND (coalesce(t.Tr_type, 0), t.Tr_SerNo) > (?2, ?3)")
+                             + order);
+            rest->bindAt(2, after[5]);
+            rest->bindAt(3, after[6]);
+            read = &*rest;
+        }
+        read->bindFrom(1, entries, 3);
+        bool more = true;
+        while (more && read->next())
+            more = keep(read->handle(), entries.handle(), line.data());
+        read->reset();
+        if (!more || !keep(entries.handle(), nullptr, header.data()))
+            return;
+    }
 }
 
 // The page check of the rows: whether the file is still as it was when the rows were counted.

@@ -161,6 +161,7 @@ private:
         QString lines;
     };
     Result run(const Selection &selection);
+    void readRows(const QVariantList &after, const Platform::Dataset::PageRowKeeper &keep);
     void readSums(const Selection &selection);
     bool pageStillCounted();
 

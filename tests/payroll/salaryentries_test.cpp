@@ -418,6 +418,9 @@ TEST_F(SalaryEntries, ABatchTakesEachEmployeesAccountFromTheChart)
     ASSERT_EQ(batch.refused.size(), 1);
     EXPECT_TRUE(batch.refused.first().startsWith(s("3 ")));
     EXPECT_TRUE(batch.refused.first().contains(s("ح/راتب الموظف غير مسجل في ملف الحسابات")));
+    // ...and says where his account is opened.
+    EXPECT_TRUE(batch.refused.first().contains(
+        s("يفتح حسابه برقمه 3 في برنامج الدفاتر: «المحاسبة» ← «تسجيل الحسابات»")));
     auto entryOf = [this](qint64 row) {
         return qint64(count(s("SELECT COALESCE(WR_RCRD1, 0) FROM WRATB WHERE WR_SERNO = :k"),
                             {{s("k"), row}}));

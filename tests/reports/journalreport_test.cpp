@@ -265,6 +265,67 @@ TEST_F(JournalReportTest, ALongJournalIsWalkedInOrderBothWays)
     EXPECT_EQ(backwards, expected);
 }
 
+// A walk reads each page after the one before by the entries sorted alone and each entry's
+// lines read by its serial; a jump and a walk backwards read by the rows' one sorted text. Every
+// row reads the same, every column, either way, and where a page ends inside an entry (one
+// entry here is longer than a page, with lines of either side, of neither and of none).
+TEST_F(JournalReportTest, EveryRowReadsTheSameWalkedBackwardsOrAfterAJump)
+{
+    fillLongJournal(1101, 2101);
+    db().execute(s("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 150) "
+                   "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Note) "
+                   "SELECT 7, CASE k % 2 WHEN 0 THEN 1101 ELSE 2101 END, "
+                   "CASE k % 4 WHEN 3 THEN NULL ELSE k % 3 END, k, k, 'سطر ' || k FROM n"));
+    auto rowAt = [](Platform::Dataset &rows, int row) {
+        QVariantList values;
+        for (int field = 0; field < rows.fieldCount(); ++field)
+            values.append(rows.valueAt(row, field));
+        return values;
+    };
+    auto current = [](Platform::Dataset &rows) {
+        QVariantList values;
+        for (int field = 0; field < rows.fieldCount(); ++field)
+            values.append(rows.fieldAt(field).value());
+        return values;
+    };
+
+    JournalReport walked(*dm);
+    walked.build({});
+    Platform::Dataset &forwards = walked.rows();
+    const int count = forwards.recordCount();
+    ASSERT_EQ(count, 1500 + 2 * 1470 + 150);
+    QList<QVariantList> expected;
+    for (forwards.first(); !forwards.eof(); forwards.next())
+        expected.append(current(forwards));
+    ASSERT_EQ(expected.size(), count);
+    // The long entry's rows together, its header last.
+    const int dlSerNo = forwards.field(s("DlSerNo")).index();
+    const int head = forwards.field(s("Head")).index();
+    QList<int> ofEntry;
+    for (int row = 0; row < count; ++row)
+        if (expected[row][dlSerNo].toLongLong() == 7)
+            ofEntry.append(row);
+    ASSERT_EQ(ofEntry.size(), 153);
+    EXPECT_EQ(ofEntry.back() - ofEntry.front(), 152);
+    EXPECT_EQ(expected[ofEntry.back()][head].toInt(), 1);
+
+    JournalReport backwards(*dm);
+    backwards.build({});
+    QList<QVariantList> read;
+    for (backwards.rows().last(); !backwards.rows().bof(); backwards.rows().prior())
+        read.prepend(current(backwards.rows()));
+    EXPECT_EQ(read, expected);
+
+    for (const int from : {count / 2, ofEntry.front() + 40}) {
+        JournalReport jumped(*dm);
+        jumped.build({});
+        QList<QVariantList> rows;
+        for (int row = from; row < count; ++row)
+            rows.append(rowAt(jumped.rows(), row));
+        EXPECT_EQ(rows, expected.mid(from)) << from;
+    }
+}
+
 // The journal is read a page at a time long after it was counted. Another workstation posts
 // entries, or cancels some and posts others, or this program corrects one, after the first
 // screen was read: the rows read next are refused (none of them mixes with the rows counted),

@@ -86,3 +86,21 @@ TEST(ArabicLookTest, QtsOwnDialogsSpeakArabicWithCaptionsAlone)
 }
 
 } // namespace
+
+// A button the keyboard came to by Enter (the windows move the focus themselves, not by Tab) shows
+// that it has the keyboard, as a check box does: the next Enter presses it.
+TEST(ArabicLookTest, AButtonWithTheKeyboardShowsItHasIt)
+{
+    QWidget window;
+    auto *start = new QPushButton(QStringLiteral("إبدأ إحتساب الراتب"), &window);
+    auto *other = new QPushButton(QStringLiteral("خروج"), &window);
+    other->move(0, 50);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::OtherFocusReason);
+    const QImage without = start->grab().toImage();
+    start->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(start->hasFocus());
+    EXPECT_NE(start->grab().toImage(), without);
+}
