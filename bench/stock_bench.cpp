@@ -10,8 +10,8 @@
 //   ListStatements    how many statements the list runs for 100 items and for all of them
 //                     (counters; the time is that of the 100 items)
 //   CardFirstScreen   the movement card of the heavy item (100,000 lines) up to its first screen:
-//                     previous balance, the card's scratch table filled in one statement, its
-//                     totals and the first 30 rows read; Arg 0 all dates, Arg 1 one month
+//                     previous balance, its totals and count, and the first 30 rows read (its
+//                     first page read from the lines); Arg 0 all dates, Arg 1 one month
 //                     (BareCard: the same movements with their running balance as one plain
 //                     SELECT with a window sum stepped through SQLite, every column of every
 //                     row read, plus the previous balance)

@@ -154,6 +154,26 @@ public:
         m_pageText = std::move(pageText);
         m_pageTextLimited = limited;
     }
+    // What a carried page text (setCarriedPageText) is asked for: the condition (as
+    // setPageText's), whether the page is read backwards (in the reverse of the unique order, its
+    // last row first), and the stored values of every column of the row held next to it (the
+    // last row of the page it follows, the first of the page it precedes; empty when the page is
+    // read from the start or, backwards, from the end).
+    struct PageRead
+    {
+        QString condition;
+        bool reversed = false;
+        QVariantList boundary;
+    };
+    // As setPageText (limited), for a query one of whose columns is carried from row to row (a
+    // running balance): `text(read, bound)` gives the page's text, its values bound into
+    // `bound`. The text is read with " ORDER BY" the page's order and " LIMIT :__rows OFFSET
+    // :__start" added: it may limit its own rows by those parameters and number them from the
+    // row beside it.
+    void setCarriedPageText(std::function<QString(const PageRead &read, Params &bound)> text)
+    {
+        m_carriedPageText = std::move(text);
+    }
 
     // For such a query in a unique order, a reader of the pages read forward from its start or
     // right after a page held (the first screen, a walk to the end) in place of a statement of
@@ -561,6 +581,9 @@ private:
         // Keyset paging: the stored values of the order columns of the first and last row.
         QVariantList firstKey;
         QVariantList lastKey;
+        // For a carried page text: every column of the first and the last row, as stored.
+        QVariantList firstRow;
+        QVariantList lastRow;
         bool holds(qint64 index) const { return index >= start && index < start + count; }
         const RawCell *cellsOf(qint64 index) const
         {
@@ -583,6 +606,7 @@ private:
     QString m_uniqueKeyFields;
     std::function<bool()> m_pageCheck;
     std::function<QString(const QString &)> m_pageText;
+    std::function<QString(const PageRead &, Params &)> m_carriedPageText;
     bool m_pageTextLimited = false;
     PageReader m_pageReader;
     QString m_textOrder;

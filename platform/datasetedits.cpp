@@ -493,6 +493,7 @@ bool Dataset::OpenPlan::placeAppliedRows(Dataset &dataset)
                 && std::binary_search(leaving.begin(), leaving.end(), key);
         });
     dataset.m_rowCache.clear();
+    dataset.settleCurrent();
     recycle(dataset);
     dataset.m_block.clear();
     QList<qint64> keys = held.keys();
@@ -654,6 +655,7 @@ void Dataset::transactionCommitted()
         return;
     const qint64 key = currentKey();
     m_rowCache.clear();
+    settleCurrent();   // a row read a cell at a time is compared with the stored one below
     if (m_currentPending && m_openPlan)
         m_openPlan->currentSaved = false;   // read as stored now when first used
     if (isEditing() || key == 0 || heldRow(key) || isProvisionalKey(key) || m_currentPending)

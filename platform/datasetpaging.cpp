@@ -451,6 +451,16 @@ void Dataset::readPage(qint64 index)
     QString sql;
     if (byReader) {
         // (the reader's own statements)
+    } else if (m_carriedPageText && !m_pageTerms.empty()) {
+        PageRead read;
+        read.reversed = reversed;
+        read.condition = anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
+                                                  reversed, bound, true)
+                                : QStringLiteral("1");
+        if (anchor)
+            read.boundary = how == 2 ? anchor->lastRow : anchor->firstRow;
+        sql = m_carriedPageText(read, bound) + pageOrder(reversed)
+            + QStringLiteral(" LIMIT :__rows OFFSET :__start");
     } else if (m_pageText && !m_pageTerms.empty()) {
         sql = m_pageText(anchor ? keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey,
                                                   reversed, bound, true)
@@ -509,6 +519,19 @@ void Dataset::readPage(qint64 index)
                 (reversed ? page.lastKey : page.firstKey) = values;
             if (n == rows - 1)
                 (reversed ? page.firstKey : page.lastKey) = values;
+            if (m_carriedPageText) {
+                QVariantList row;
+                for (int i = 0; i < columns; ++i) {
+                    const int at = map ? map[i] : i;
+                    row.append(at >= 0   ? SqlValue::column(raw, at)
+                               : at < -1 ? SqlValue::column(other, -2 - at)
+                                         : QVariant());
+                }
+                if (n == 0)
+                    (reversed ? page.lastRow : page.firstRow) = row;
+                if (n == rows - 1)
+                    (reversed ? page.firstRow : page.lastRow) = row;
+            }
         }
         RawCell *cells = page.cells.data() + size_t(n) * size_t(columns);
         if (!map) {

@@ -48,6 +48,7 @@ void Dataset::readKeys()
     m_keys.clear();
     m_rowCache.clear();
     OpenPlan::recycle(*this);
+    settleCurrent();
     m_block.clear();
     // A dataset that found few rows when it last opened reads them with their keys at once.
     if (!(m_smallReads > 0 && readSmallResult(from, bound))) {
@@ -81,6 +82,7 @@ void Dataset::readKeys()
 bool Dataset::readSmallResult(const QString &from, const Params &bound)
 {
     // A table a view shows reads the columns views read (the rows then serve views alone).
+    settleCurrent();
     m_block.clear();
     const QString &select = useBlockColumns(blockColumns(true));
     m_block.cells.reserve(size_t(SmallResultRows + 1) * m_block.columns.size());
@@ -413,6 +415,7 @@ Dataset::RowValues Dataset::tableRow(int position, int ahead, int direction)
         return fetchRow(key);
     if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp) {
         // Written meanwhile (a routine editing the rows it walks): read ahead less and less.
+        settleCurrent();
         m_block.clear();
         m_blockMisses = std::min(m_blockMisses + 1, 6);
         m_walk = -(16 << m_blockMisses);
@@ -489,6 +492,7 @@ bool Dataset::blockSlotReady(int slot, bool partialAllowed)
     }
     m_calcColumns = nullptr;
     if (partial && m_calcMissed) {
+        settleCurrent();
         m_block.clear();
         return false;
     }
@@ -625,8 +629,10 @@ const Dataset::RowValues *Dataset::viewRow(int position, int fieldIndex)
     const qint64 key = m_keys[size_t(position)];
     if (key == 0 || isProvisionalKey(key) || (!m_held.isEmpty() && heldRow(key)))
         return nullptr;
-    if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp)
+    if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp) {
+        settleCurrent();
         m_block.clear();
+    }
     for (int attempt = 0; attempt < 4; ++attempt) {
         const int slot = position - m_block.first;
         int found = -1;
@@ -696,6 +702,7 @@ void Dataset::readBlock(int position, int count, int direction, bool forView)
     // Keys close together (a table in key order) are read as one range of the table, else
     // one by one by key.
     const bool range = highest - lowest < 2 * qint64(slotCount);
+    settleCurrent();
     m_block.clear();
     QString sql = useBlockColumns(blockColumns(forView)) + QStringLiteral(" FROM ")
         + quoteName(m_tableName);
@@ -859,7 +866,49 @@ void Dataset::loadCurrent()
     const int ahead = m_walk <= 0 ? 1 : m_walk < 16 ? 16 : m_walk < 80 ? 64 : 256;
     const qint64 key = m_keys[size_t(m_position)];
     auto it = m_rowCache.constFind(key);
-    m_buffer = it != m_rowCache.cend() ? it.value() : tableRow(m_position, ahead, step);
+    if (it != m_rowCache.cend()) {
+        m_buffer = it.value();
+        return;
+    }
+    // Without lookup or calculated fields a stored row read ahead whole is read a cell at a
+    // time, as its fields are read, from the block's cells (settled before the block changes).
+    if (m_dataFieldCount == int(m_fields.size()) && key != 0 && !isProvisionalKey(key)
+        && (m_held.isEmpty() || !heldRow(key))
+        && (m_block.isEmpty() || m_connection->changeStamp() == m_blockStamp)) {
+        auto rawSlot = [this, key]() -> int {
+            if (m_block.partial || m_block.columns.size() != size_t(m_dataFieldCount))
+                return -1;
+            const int slot = m_position - m_block.first;
+            for (const int at : {slot, slot - 1, slot + 1})
+                if (at >= 0 && at < int(m_block.keys.size()) && m_block.keys[size_t(at)] == key)
+                    return m_block.state[size_t(at)] == SlotRaw ? at : -1;
+            return -1;
+        };
+        int slot = rawSlot();
+        if (slot < 0 && ahead > 1 && (m_block.isEmpty() || m_position < m_block.first
+                                      || m_position >= m_block.first + int(m_block.keys.size()))) {
+            readBlock(m_position, ahead, step);
+            slot = rawSlot();
+        }
+        bool inOrder = slot >= 0;
+        for (int i = 0; inOrder && i < m_dataFieldCount; ++i)
+            inOrder = m_block.columns[size_t(i)] == i;
+        if (inOrder) {
+            const size_t width = m_fields.size();
+            if (m_madeCells.size() != width) {
+                m_madeCells.assign(width, QVariant());
+                m_cellMadeAt.assign(width, 0);
+            }
+            ++m_cellRow;   // no cell of this row made yet
+            m_currentCells = m_block.cells.data() + size_t(slot) * width;
+            m_currentText = m_block.text.constData();
+            m_currentColumns = m_dataFieldCount;
+            m_buffer.clear();
+            m_currentPending = true;
+            return;
+        }
+    }
+    m_buffer = tableRow(m_position, ahead, step);
 }
 
 // The current row of a table just opened, to be read when first used (see m_currentPending)

@@ -29,14 +29,28 @@ QString periodAndStore(const MovementCardOptions &options, Platform::Params &par
     return where;
 }
 
+// The card's order, over the lines o and documents b, and over its rows' columns.
+const char *const CardOrder = "b.Bl_date, o.Or_Flag, b.Bl_num, o.Or_SerNo";
+const char *const RowOrder = "Bl_date;Or_Flag;Bl_num;Or_SerNo";
+
 } // namespace
 
-ItemMovementCard::ItemMovementCard(Platform::Connection &connection, const QString &userCode)
+ItemMovementCard::ItemMovementCard(Platform::Connection &connection, const QString &)
     : m_connection(connection)
-    , m_table(tableName(userCode))
     , m_rows(&connection)
 {
-    m_rows.setSql(s("SELECT * FROM temp.") + Platform::quoteName(m_table) + s(" ORDER BY Ord"));
+    for (const char *column : {"Or_qnt", "Or_Dlvry", "Or_Offer", "Or_bill"})
+        m_rows.setColumnType(s(column), Platform::FieldType::Float);
+    m_rows.setColumnType(s("Ord"), Platform::FieldType::Integer);
+    m_rows.setColumnType(s("Desc"), Platform::FieldType::Text);
+    // Counted by the totals' count: a long card is read a page at a time, each page from the
+    // lines themselves, its balances carried on from the row beside it.
+    m_rows.setPageLongResults(true);
+    m_rows.setCountSql(s("SELECT :cardRows"));
+    m_rows.setTextOrder(s(RowOrder));
+    m_rows.setUniqueKeyFields(s("Or_SerNo"));
+    m_rows.setCarriedPageText([this](const Platform::Dataset::PageRead &read,
+                                Platform::Params &bound) { return pageText(read, bound); });
 }
 
 ItemMovementCard::~ItemMovementCard()
@@ -44,31 +58,11 @@ ItemMovementCard::~ItemMovementCard()
     m_rows.close();
 }
 
-QString ItemMovementCard::tableName(const QString &userCode)
-{
-    return userCode + s("InvTran");
-}
-
-void ItemMovementCard::createTable()
-{
-    m_rows.close();
-    Platform::TransactionGuard tx(m_connection);
-    m_connection.execute(s("DROP TABLE IF EXISTS temp.") + Platform::quoteName(m_table));
-    m_connection.execute(s("CREATE TEMP TABLE ") + Platform::quoteName(m_table)
-                         + s(" (Ord INTEGER PRIMARY KEY, Or_qnt REAL, Or_prc11 REAL, "
-                             "Or_Dlvry REAL, Or_Offer REAL, Or_bill REAL, Or_Flag INTEGER, "
-                             "Or_Cntr REAL, Or_SerNo INTEGER, Or_BlSerNo INTEGER, Bl_num REAL, "
-                             "Bl_date DATETIME, Bl_acno REAL, Bl_Type INTEGER, "
-                             "Bl_name TEXT(50), \"Desc\" TEXT(30))"));
-    tx.commit();
-    m_connection.schemaChanged();
-}
-
 MovementCardTotals ItemMovementCard::build(const MovementCardOptions &options)
 {
+    m_rows.close();
     m_options = options;
     m_totals = {};
-    createTable();
     const QString moved = options.countReport ? s("ifnull(o.Or_Cntr, 0)")
                                               : s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
     const QString signedMove = s("CASE o.Or_Flag WHEN 1 THEN ") + moved + s(" ELSE -(") + moved
@@ -108,45 +102,120 @@ MovementCardTotals ItemMovementCard::build(const MovementCardOptions &options)
                                  .toDouble();
     }
 
-    // The movements with their running balance, in the card's order, in one statement.
-    Platform::Params params{{s("item"), options.item}, {s("previous"), m_totals.previous}};
-    QString where = s("o.Or_InvNum = :item AND o.Or_Flag IN (1, 2) AND b.Deleted = 0")
+    // The movements: their totals and count from one aggregate over the item's lines.
+    Platform::Params params{{s("item"), options.item}};
+    // A period's movements are reached from its documents (their date index, then each one's
+    // lines of the item) when it has fewer documents than the item has lines; else, and for
+    // all dates, from the item's lines.
+    bool fromDocuments = false;
+    if (options.period) {
+        const Platform::Params period{
+            {s("from"), Platform::SqlValue::dateText(options.from)},
+            {s("untilNext"), Platform::SqlValue::dateText(options.to.addDays(1))}};
+        const qint64 documents =
+            m_connection.scalar(s("SELECT count(*) FROM Fbills WHERE Bl_date >= :from "
+                                  "AND Bl_date < :untilNext"), period).toLongLong();
+        fromDocuments = m_connection
+                            .scalar(s("SELECT count(*) FROM (SELECT 1 FROM Fborder WHERE "
+                                      "Or_InvNum = :item LIMIT :documents + 1)"),
+                                    {{s("item"), options.item}, {s("documents"), documents}})
+                            .toLongLong()
+            > documents;
+    }
+    m_lines = (fromDocuments ? s(" FROM Fbills b CROSS JOIN Fborder o WHERE b.Bl_SerNo = "
+                                 "o.Or_BlSerNo AND ")
+                             : s(" FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+                                 "WHERE "))
+        + s("o.Or_InvNum = :item AND o.Or_Flag IN (1, 2) AND b.Deleted = 0")
         + periodAndStore(options, params);
     if (options.excludeTransfers)
-        where += s(" AND b.Bl_type NOT IN (30, 31)");
-    const QString order = s("b.Bl_date, o.Or_Flag, b.Bl_num, o.Or_SerNo");
-    Platform::TransactionGuard tx(m_connection);
-    m_connection.execute(
-        s("INSERT INTO temp.") + Platform::quoteName(m_table)
-            + s(" (Ord, Or_qnt, Or_prc11, Or_Dlvry, Or_Offer, Or_bill, Or_Flag, Or_Cntr, "
-                "Or_SerNo, Or_BlSerNo, Bl_num, Bl_date, Bl_acno, Bl_Type, Bl_name, \"Desc\") "
-                "SELECT row_number() OVER w, ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0), "
-                "o.Or_prc11, CASE o.Or_Flag WHEN 1 THEN ")
-            + moved + s(" END, CASE o.Or_Flag WHEN 2 THEN ") + moved
-            + s(" END, :previous + sum(") + signedMove
-            + s(") OVER w, o.Or_Flag, o.Or_Cntr, o.Or_SerNo, o.Or_BlSerNo, b.Bl_num, "
-                "b.Bl_date, b.Bl_acno, b.Bl_type, b.Bl_name, c.\"Desc\" "
-                "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
-                "LEFT JOIN Counters c ON c.Counter_No = b.Bl_type WHERE ")
-            + where + s(" WINDOW w AS (ORDER BY ") + order
-            + s(" ROWS UNBOUNDED PRECEDING) ORDER BY ") + order,
-        params);
-    Platform::Statement sums(m_connection, s("SELECT total(Or_Dlvry), total(Or_Offer), count(*) "
-                                             "FROM temp.") + Platform::quoteName(m_table));
+        m_lines += s(" AND b.Bl_type NOT IN (30, 31)");
+    m_moved = moved;
+    m_signedMove = signedMove;
+    Platform::Statement sums(m_connection, s("SELECT total(") + moved
+                                               + s(") FILTER (WHERE o.Or_Flag = 1), total(")
+                                               + moved
+                                               + s(") FILTER (WHERE o.Or_Flag = 2), count(*)")
+                                               + m_lines);
+    sums.bind(params);
     if (sums.next()) {
         m_totals.in = sums.value(0).toDouble();
         m_totals.out = sums.value(1).toDouble();
         m_totals.rows = sums.value(2).toInt();
     }
-    tx.commit();
     m_totals.final = m_totals.previous + m_totals.in - m_totals.out;
-    // Counted by the totals' count: a long card is read a page at a time from the first.
-    m_rows.setPageLongResults(true);
-    m_rows.setCountSql(s("SELECT :cardRows"));
-    m_rows.setParam(s("cardRows"), m_totals.rows);
+
+    // Every movement with its running balance, in the card's order: a short card is read so
+    // whole, and so is each page of a card sorted by a title.
+    m_everyRow = s("SELECT row_number() OVER w AS Ord, ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0) "
+                   "AS Or_qnt, o.Or_prc11 AS Or_prc11, CASE o.Or_Flag WHEN 1 THEN ")
+        + moved + s(" END AS Or_Dlvry, CASE o.Or_Flag WHEN 2 THEN ") + moved
+        + s(" END AS Or_Offer, :previous + total(") + signedMove
+        + s(") OVER w AS Or_bill, o.Or_Flag AS Or_Flag, o.Or_Cntr AS Or_Cntr, o.Or_SerNo AS "
+            "Or_SerNo, o.Or_BlSerNo AS Or_BlSerNo, b.Bl_num AS Bl_num, b.Bl_date AS Bl_date, "
+            "b.Bl_acno AS Bl_acno, b.Bl_type AS Bl_Type, b.Bl_name AS Bl_name, (SELECT "
+            "c.\"Desc\" FROM Counters c WHERE c.Counter_No = b.Bl_type) AS \"Desc\"")
+        + m_lines + s(" WINDOW w AS (ORDER BY ") + s(CardOrder) + s(" ROWS UNBOUNDED PRECEDING)");
+    m_rows.setSql(m_everyRow + s(" ORDER BY ") + s(CardOrder));
+    params.set(s("previous"), m_totals.previous);
+    params.set(s("final"), m_totals.final);
+    params.set(s("cardRows"), m_totals.rows);
+    m_rows.params() = params;
     m_rows.open();
     m_rows.first();
     return m_totals;
+}
+
+// A page of the card: sorted by a title, from every movement with its balance; else the
+// page's own lines in the card's order (forwards from the row beside it or the start,
+// backwards from the row beside it or the end), their balances and numbers carried on from
+// that row's: after a row its balance plus the moves up to each line, before a row its
+// balance less its own move and less the moves after each line.
+QString ItemMovementCard::pageText(const Platform::Dataset::PageRead &read,
+                                   Platform::Params &bound)
+{
+    if (!m_rows.indexFieldNames().isEmpty())
+        return s("SELECT * FROM (") + m_everyRow + s(") WHERE ") + read.condition;
+    const bool reversed = read.reversed;
+    double balance = reversed ? m_totals.final : m_totals.previous;
+    qint64 number = reversed ? m_totals.rows + 1 : 0;
+    if (!read.boundary.isEmpty()) {
+        auto column = [&](const char *name) {
+            return read.boundary.value(m_rows.field(s(name)).index());
+        };
+        balance = column("Or_bill").toDouble();
+        number = column("Ord").toLongLong();
+        if (reversed)
+            balance -= column("Or_Flag").toInt() == 1 ? column("Or_Dlvry").toDouble()
+                                                      : -column("Or_Offer").toDouble();
+    }
+    bound.set(s("cardBalance"), balance);
+    bound.set(s("cardNumber"), number);
+    QString order = s(CardOrder);
+    if (reversed)
+        order = s("b.Bl_date DESC, o.Or_Flag DESC, b.Bl_num DESC, o.Or_SerNo DESC");
+    const QString window = reversed ? s(" OVER (ORDER BY Bl_date DESC, Or_Flag DESC, Bl_num DESC, "
+                                        "Or_SerNo DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
+                                        "PRECEDING)")
+                                    : s(" OVER (ORDER BY Bl_date, Or_Flag, Bl_num, Or_SerNo ROWS "
+                                        "UNBOUNDED PRECEDING)");
+    const QString numbers = reversed ? s(" OVER (ORDER BY Bl_date DESC, Or_Flag DESC, Bl_num "
+                                         "DESC, Or_SerNo DESC)")
+                                     : s(" OVER (ORDER BY Bl_date, Or_Flag, Bl_num, Or_SerNo)");
+    return s("SELECT :cardNumber ") + (reversed ? s("-") : s("+")) + s(" row_number()") + numbers
+        + s(" AS Ord, Or_qnt, Or_prc11, Or_Dlvry, Or_Offer, :cardBalance ")
+        + (reversed ? s("-") : s("+")) + s(" total(Move)") + window
+        + s(" AS Or_bill, Or_Flag, Or_Cntr, Or_SerNo, Or_BlSerNo, Bl_num, Bl_date, Bl_acno, "
+            "Bl_Type, Bl_name, (SELECT c.\"Desc\" FROM Counters c WHERE c.Counter_No = Bl_Type) "
+            "AS \"Desc\" FROM (SELECT ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0) AS Or_qnt, "
+            "o.Or_prc11 AS Or_prc11, CASE o.Or_Flag WHEN 1 THEN ")
+        + m_moved + s(" END AS Or_Dlvry, CASE o.Or_Flag WHEN 2 THEN ") + m_moved
+        + s(" END AS Or_Offer, ") + m_signedMove
+        + s(" AS Move, o.Or_Flag AS Or_Flag, o.Or_Cntr AS Or_Cntr, o.Or_SerNo AS Or_SerNo, "
+            "o.Or_BlSerNo AS Or_BlSerNo, b.Bl_num AS Bl_num, b.Bl_date AS Bl_date, b.Bl_acno AS "
+            "Bl_acno, b.Bl_type AS Bl_Type, b.Bl_name AS Bl_name")
+        + m_lines + s(" AND ") + read.condition + s(" ORDER BY ") + order
+        + s(" LIMIT :__rows + :__start)");
 }
 
 std::vector<ItemStoreRow> ItemMovementCard::itemStores(double item)

@@ -50,12 +50,15 @@ struct ItemStoreRow
 // The movement card of one item (TInvTran): the movements of the item, a movement being a
 // document line of direction 1 (in) or 2 (out) in a document that is not cancelled, after its
 // previous balance, with the in and out quantities and the running balance on every line.
-// build() fills the user's scratch table, a temporary table of the connection, in one
-// statement: the running balance is a window sum over the lines in the card's order (date,
-// in before out, document number); rows() then shows it. The table's columns: Or_qnt (with the
-// bonus), Or_prc11, Or_Dlvry (in), Or_Offer (out), Or_bill (balance after the line), Or_Flag,
-// Or_Cntr, Or_SerNo, Or_BlSerNo, Bl_num, Bl_date, Bl_acno, Bl_Type, Bl_name and Desc (the
-// document type's name).
+// build() finds the previous balance and the totals and count (one aggregate over the item's
+// lines); rows() then reads the movements from the lines themselves in the card's order (date,
+// in before out, document number, line), a page at a time when the card is long: a page after
+// (before) the one held is read by its last (first) row's order values, its balances carried
+// on from that row's, so that going to the end reads backwards from the final balance and no
+// page before it. Its columns: Ord (the row's number), Or_qnt (with the bonus), Or_prc11,
+// Or_Dlvry (in), Or_Offer (out), Or_bill (balance after the line), Or_Flag, Or_Cntr, Or_SerNo,
+// Or_BlSerNo, Bl_num, Bl_date, Bl_acno, Bl_Type, Bl_name and Desc (the document type's name).
+// Sorted by a title (setIndexFieldNames) each page is read from every movement's balance.
 //
 //     Stock::ItemMovementCard card(DataModule1->connection(), Dm1F->CurUserCode);
 //     const Stock::MovementCardTotals totals = card.build(options);
@@ -67,9 +70,6 @@ public:
     ~ItemMovementCard();
     ItemMovementCard(const ItemMovementCard &) = delete;
     ItemMovementCard &operator=(const ItemMovementCard &) = delete;
-
-    // The scratch table's name for a user.
-    static QString tableName(const QString &userCode);
 
     // Builds the card of `options.item` (an empty card for item 0) and opens rows() on its
     // first row. Throws DatabaseError.
@@ -91,10 +91,15 @@ public:
                                      const MovementCardOptions &options);
 
 private:
-    void createTable();
+    QString pageText(const Platform::Dataset::PageRead &read, Platform::Params &bound);
 
     Platform::Connection &m_connection;
-    QString m_table;
+    // The movements' FROM and WHERE (lines o, documents b), the move of a line and the same
+    // signed by its direction, and every movement with its running balance in the card's order.
+    QString m_lines;
+    QString m_moved;
+    QString m_signedMove;
+    QString m_everyRow;
     Platform::Dataset m_rows;
     MovementCardOptions m_options;
     MovementCardTotals m_totals;

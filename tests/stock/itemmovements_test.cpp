@@ -3,6 +3,10 @@
 #include "core/balances.h"
 #include "stock/itemmovements.h"
 
+#include <QHash>
+
+#include <limits>
+#include <utility>
 #include <vector>
 
 // The movement card of item 10 (opening balance 5, in store 1 3 and in store 2 2) over a few
@@ -186,10 +190,95 @@ TEST_F(ItemMovementCardTest, TheRangeSelectsItemsWithLinesEvenCancelledOnes)
     EXPECT_TRUE(card.itemsWithMovements(10, 12, april).isEmpty());
 }
 
-TEST_F(ItemMovementCardTest, TheScratchTableIsATemporaryTableOfTheConnection)
+TEST_F(ItemMovementCardTest, TheCardWritesNoTable)
 {
+    addYear();
+    const int tables = value("SELECT count(*) FROM sqlite_temp_master").toInt();
     Stock::ItemMovementCard card(db(), s("1"));
     card.build(all());
-    EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = '1InvTran'").toInt(), 1);
-    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name = '1InvTran'").toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master").toInt(), tables);
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE '1InvTran%'").toInt(), 0);
+}
+
+// A card of 6,000 movements on 300 days, in and out on the same day, some documents without a
+// number: read a page at a time, walked forwards, backwards from the end, from a jump and
+// sorted by a title, every row keeps its number and its running balance.
+TEST_F(ItemMovementCardTest, ALongCardKeepsEveryBalanceWalkedEitherWayOrSorted)
+{
+    db().execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                   "WHERE i < 3000) INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, "
+                   "Bl_name, Deleted) SELECT CASE i % 3 WHEN 0 THEN 41 ELSE 1 END, "
+                   "CASE WHEN i % 11 = 0 THEN NULL ELSE 3000 - i END, "
+                   "date('2026-01-01', '+' || (i % 300) || ' days'), 0, 'حساب', i % 50 = 0 "
+                   "FROM n"));
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, Or_qnt2, "
+                   "Or_InvNo) SELECT Bl_SerNo, 10, 1 + (Bl_SerNo + k) % 2, "
+                   "(Bl_SerNo % 7) + 0.5 * k, CASE WHEN Bl_SerNo % 5 = 0 THEN 1 END, 1 "
+                   "FROM Fbills, (SELECT 0 AS k UNION ALL SELECT 1)"));
+    // The movements in the card's order, each with its balance, added up here.
+    struct Expected
+    {
+        qint64 line;
+        double balance;
+    };
+    std::vector<Expected> expected;
+    {
+        Platform::Statement lines(db(), s("SELECT o.Or_SerNo, CASE o.Or_Flag WHEN 1 THEN 1 "
+                                          "ELSE -1 END * (ifnull(o.Or_qnt, 0) + "
+                                          "ifnull(o.Or_qnt2, 0)) FROM Fborder o, Fbills b "
+                                          "WHERE b.Bl_SerNo = o.Or_BlSerNo AND b.Deleted = 0 "
+                                          "ORDER BY b.Bl_date, o.Or_Flag, b.Bl_num, o.Or_SerNo"));
+        double balance = 5;
+        while (lines.next()) {
+            balance += lines.value(1).toDouble();
+            expected.push_back({lines.value(0).toLongLong(), balance});
+        }
+    }
+    Stock::ItemMovementCard card(db(), s("1"));
+    const Stock::MovementCardTotals totals = card.build(all());
+    ASSERT_EQ(totals.rows, int(expected.size()));
+    EXPECT_DOUBLE_EQ(totals.final, expected.back().balance);
+    Platform::Dataset &rows = card.rows();
+    ASSERT_EQ(rows.recordCount(), totals.rows);
+    auto expectRow = [&](size_t at) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(rows.recNo(), int(at) + 1);
+        EXPECT_EQ(rows.field(s("Ord")).asLongLong(), qint64(at) + 1);
+        EXPECT_EQ(qint64(rows.field(s("Or_SerNo")).asLongLong()), expected[at].line);
+        EXPECT_EQ(rows.field(s("Or_bill")).asFloat(), expected[at].balance);
+    };
+    size_t at = 0;
+    for (rows.first(); !rows.eof(); rows.next())
+        expectRow(at++);
+    EXPECT_EQ(at, expected.size());
+
+    card.build(all());
+    at = expected.size();
+    for (rows.last(); !rows.bof(); rows.prior())
+        expectRow(--at);
+    EXPECT_EQ(at, 0u);
+
+    card.build(all());
+    rows.setRecNo(3500);
+    for (at = 3499; at < 3700; ++at, rows.next())
+        expectRow(at);
+    rows.setRecNo(1200);
+    for (at = 1199; at > 1000; --at, rows.prior())
+        expectRow(at);
+
+    // Sorted by the quantity going down: each movement with the balance it has in the card.
+    QHash<qint64, std::pair<qint64, double>> byLine;   // line -> its number and balance
+    for (size_t i = 0; i < expected.size(); ++i)
+        byLine.insert(expected[i].line, {qint64(i) + 1, expected[i].balance});
+    rows.setIndexFieldNames(s("Or_qnt DESC"));
+    double quantity = std::numeric_limits<double>::max();
+    int seen = 0;
+    for (rows.first(); !rows.eof(); rows.next(), ++seen) {
+        const auto [number, balance] = byLine.value(rows.field(s("Or_SerNo")).asLongLong());
+        EXPECT_EQ(rows.field(s("Ord")).asLongLong(), number);
+        EXPECT_EQ(rows.field(s("Or_bill")).asFloat(), balance);
+        EXPECT_LE(rows.field(s("Or_qnt")).asFloat(), quantity);
+        quantity = rows.field(s("Or_qnt")).asFloat();
+    }
+    EXPECT_EQ(seen, totals.rows);
 }
