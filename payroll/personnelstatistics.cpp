@@ -272,7 +272,9 @@ QList<PersonnelStatistics::Slice> PersonnelStatistics::slices()
     const int value = names.indexOf(m_kind.valueField);
     if (label < 0 || value < 0)
         return shown;
-    for (int row = 0; row < query.recordCount(); ++row) {
+    const int rows = query.recordCount();
+    shown.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
         const QVariant named = query.valueAt(row, label);
         // A yes/no label (subject to income tax) reads as the grid's check box means it.
         const QString text = named.typeId() == QMetaType::Bool

@@ -73,18 +73,22 @@ void Dataset::readQueryRows()
     // a view may page still turns to pages once it proves long.
     if (parts.isEmpty() && width == columns) {
         m_queryColumns = columns;
+        // The texts of all the rows go one after another into one buffer grown ahead of them.
+        TextSink text(m_queryText);
         while (statement.next()) {
             if (m_pageLongResults && m_queryRows.size() == size_t(longRows)
                 && !triedPaging) {
                 triedPaging = true;
+                text.done();
                 if (pageQuery(bound, 0))
                     return;
             }
             const size_t at = m_queryCells.size();
             m_queryCells.resize(at + size_t(columns));
-            keepCells(handle, 0, columns, m_queryCells.data() + at, m_queryText);
+            keepCells(handle, 0, columns, m_queryCells.data() + at, text);
             m_queryRows.emplace_back();
         }
+        text.done();
         m_lastOpenPaged = false;
         if (m_pageLongResults)
             m_connection->m_longQueries.remove(m_sql);
