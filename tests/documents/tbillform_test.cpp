@@ -862,6 +862,27 @@ TEST_F(TbillformTest, AScannedItemLandsInItsLineOnEveryBillOfTheWindow)
     EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 10").toInt(), 3);
 }
 
+// The item's figures beside the lines (its balance and prices) appear with the first line
+// without moving anything: the window keeps its size and its grid its place.
+TEST_F(TbillformTest, TheFirstLineMovesNothingInTheWindow)
+{
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        settle();
+        const QSize hint = window.sizeHint();
+        const QSize least = window.minimumSizeHint();
+        const QRect grid = window.WwDbGrid1->geometry();
+        queueKeys(customerKeys() + s("\r\r\r10\r"));
+        settle();
+        ASSERT_EQ(dm->fborder.recordCount(), 1);
+        ASSERT_TRUE(window.findChild<QWidget *>(s("Panel4"))->isVisible());
+        EXPECT_EQ(window.sizeHint(), hint);
+        EXPECT_EQ(window.minimumSizeHint(), least);
+        EXPECT_EQ(window.WwDbGrid1->geometry(), grid);
+    });
+}
+
 // The first line typed fast: the item and Enter, the quantity and Enter, then the price, which
 // lands in the price cell; the unit is passed with Enter unless the type skips the name and
 // the unit.
