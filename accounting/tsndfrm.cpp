@@ -297,6 +297,7 @@ void TSndfrm::buildControls()
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     wwDBGrid1->setKeepsColumnsWhole(true);
+    wwDBGrid1->setRowNumbersRoom(3);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *lower = new QHBoxLayout;

@@ -87,6 +87,7 @@ void LinesWindow::buildLinesGrid(QVBoxLayout *layout)
     WwDbGrid1 = new Platform::DataGrid(this);
     // Every column whole: the window is as wide as the columns need, up to the screen.
     WwDbGrid1->setKeepsColumnsWholeUpToScreen(true);
+    WwDbGrid1->setRowNumbersRoom(3);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setDataset(&DataModule1->fborder);
     WwDbGrid1->setEntryField(s("Or_InvNum"));

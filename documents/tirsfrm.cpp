@@ -537,7 +537,7 @@ void TIrsFrm::applyColumns()
                          {"Or_Cntr", dm.SnfCntr || dm.ShowCntr},
                          {"Or_ExpDate", dm.ExpDate},
                      },
-                     {"Or_desc", "InvDesc"});
+                     {"Or_desc", "InvDesc", "Or_prc2"});
     titleWorkTypeColumns(false);
     if (Platform::Field *quantity = dm.fborder.findField(s("Or_qnt")))
         quantity->setDisplayFormat(s("#####0.000"));

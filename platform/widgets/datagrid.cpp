@@ -137,15 +137,21 @@ void DataGrid::setKeepsColumnsWholeUpToScreen(bool keep)
     updateGeometry();
 }
 
+void DataGrid::setRowNumbersRoom(int digits)
+{
+    m_rowNumberDigits = std::max(0, digits);
+    updateGeometry();
+}
+
 int DataGrid::besideColumns() const
 {
     const QHeaderView *rowTitles = verticalHeader();
-    // The row numbers' room is kept for up to three digits from the start, so that a grid's
-    // least width (and its window's) does not grow as its first rows come.
-    const int rowNumbers = rowTitles->isHidden()
-        ? 0
-        : std::max(rowTitles->sizeHint().width(),
-                   rowTitles->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 8);
+    int rowNumbers = rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width();
+    if (!rowTitles->isHidden() && m_rowNumberDigits > 0)
+        rowNumbers = std::max(rowNumbers,
+                              rowTitles->fontMetrics().horizontalAdvance(
+                                  QString(m_rowNumberDigits, QLatin1Char('9')))
+                                  + 8);
     return rowNumbers + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 

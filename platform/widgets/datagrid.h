@@ -126,6 +126,11 @@ public:
     // screen's width (less what the window keeps beside the grid) allows, and a grid of more
     // columns than that scrolls sideways rather than push its window past the screen.
     void setKeepsColumnsWholeUpToScreen(bool keep);
+    // The row numbers' room counted in the least width from the start for up to `digits`
+    // digits, for a grid whose rows come as the person types (a document's lines): its least
+    // width, and its window's, does not grow as the first rows come. 0 (the default) counts
+    // the numbers the grid shows now.
+    void setRowNumbersRoom(int digits);
     // The width the columns have when the grid is as wide as its window, as wide as the screen,
     // lets it be (0 when the grid has no window of its own). The least width of a grid whose
     // last column fills its width (its title bar's stretchLastSection) counts that column as
@@ -286,6 +291,7 @@ private:
     bool m_addsRows = false;
     bool m_keepsColumnsWhole = false;
     bool m_upToScreen = false;
+    int m_rowNumberDigits = 0;
     bool m_following = false;
     bool m_pressRefused = false;
     bool m_applyingSettings = false;

@@ -266,16 +266,6 @@ const QList<NamedSighting> &sightingsLeft()
 {
     using TestSupport::WalkSights::Sight;
     static const QList<NamedSighting> sightings{
-        // A net price typed into a line after its discount is worked out again from the price
-        // and the discount, and the line's total with it: the price typed is not kept.
-        {"Tbillform", Sight::EnterPath, "WwDbGrid1.Or_prc2",
-         "a net price typed after a discount is worked out again from the price"},
-        {"Tbillform", Sight::EnterPath, "WwDbGrid1.Or_total",
-         "a net price typed after a discount is worked out again from the price"},
-        {"TIrsFrm", Sight::EnterPath, "WwDbGrid1.Or_prc2",
-         "a net price typed after a discount is worked out again from the price"},
-        {"TIrsFrm", Sight::EnterPath, "WwDbGrid1.Or_total",
-         "a net price typed after a discount is worked out again from the price"},
         // A note's total typed is worked out again from its amount and VAT percent typed after
         // it: the total typed is not kept.
         {"TIsharF", Sight::EnterPath, "DBEdit4",
@@ -378,6 +368,8 @@ const QList<ProvokedRefusal> &provokedRefusals()
          "the walk's employee has no account in the books"},
         {"لا يمكن تسجيل قرض جديد", "the walk's employee owes a loan the walk typed before"},
         {"لا يكون رقماً لموظف", "a number the walk types is a group of the chart"},
+        {"لا يسجل مجموع الصنف مباشرة",
+         "a total the walk types over a line's worked-out total is refused"},
         {"لا يساوي مبلغ الفاتورة",
          "the expenses the Enter path types do not add up to the bill's amount"},
         {"سبق إحتساب راتب", "the walk's employee has a salary worked out for a later date"},
