@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolTip>
@@ -137,10 +138,30 @@ void DataGrid::setKeepsColumnsWholeUpToScreen(bool keep)
     updateGeometry();
 }
 
+void DataGrid::setRowTitlesWidthForDigits(int digits)
+{
+    QHeaderView *rowTitles = verticalHeader();
+    if (digits <= 0) {
+        rowTitles->setMinimumWidth(0);
+    } else {
+        QStyleOptionHeader option;
+        option.initFrom(rowTitles);
+        option.orientation = Qt::Vertical;
+        option.fontMetrics = rowTitles->fontMetrics();
+        option.text = QString(digits, QLatin1Char('9'));
+        rowTitles->setMinimumWidth(rowTitles->style()->sizeFromContents(
+            QStyle::CT_HeaderSection, &option, QSize(), rowTitles).width());
+    }
+    updateGeometry();
+}
+
 int DataGrid::besideColumns() const
 {
+    // The view gives the row titles the least width they were given when their numbers need
+    // less.
     const QHeaderView *rowTitles = verticalHeader();
-    return (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
+    return (rowTitles->isHidden()
+                ? 0 : std::max(rowTitles->sizeHint().width(), rowTitles->minimumWidth()))
         + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
