@@ -297,8 +297,6 @@ void TSndfrm::buildControls()
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     wwDBGrid1->setKeepsColumnsWhole(true);
-    // The window keeps its width as cheques come (a voucher has fewer than a thousand).
-    wwDBGrid1->setRowTitlesWidthForDigits(3);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *lower = new QHBoxLayout;

@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolTip>
@@ -138,31 +137,16 @@ void DataGrid::setKeepsColumnsWholeUpToScreen(bool keep)
     updateGeometry();
 }
 
-void DataGrid::setRowTitlesWidthForDigits(int digits)
-{
-    QHeaderView *rowTitles = verticalHeader();
-    if (digits <= 0) {
-        rowTitles->setMinimumWidth(0);
-    } else {
-        QStyleOptionHeader option;
-        option.initFrom(rowTitles);
-        option.orientation = Qt::Vertical;
-        option.fontMetrics = rowTitles->fontMetrics();
-        option.text = QString(digits, QLatin1Char('9'));
-        rowTitles->setMinimumWidth(rowTitles->style()->sizeFromContents(
-            QStyle::CT_HeaderSection, &option, QSize(), rowTitles).width());
-    }
-    updateGeometry();
-}
-
 int DataGrid::besideColumns() const
 {
-    // The view gives the row titles the least width they were given when their numbers need
-    // less.
     const QHeaderView *rowTitles = verticalHeader();
-    return (rowTitles->isHidden()
-                ? 0 : std::max(rowTitles->sizeHint().width(), rowTitles->minimumWidth()))
-        + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    // The row numbers' room is kept for up to three digits from the start, so that a grid's
+    // least width (and its window's) does not grow as its first rows come.
+    const int rowNumbers = rowTitles->isHidden()
+        ? 0
+        : std::max(rowTitles->sizeHint().width(),
+                   rowTitles->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 8);
+    return rowNumbers + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
 int DataGrid::columnsRoomOnScreen() const

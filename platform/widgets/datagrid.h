@@ -126,10 +126,6 @@ public:
     // screen's width (less what the window keeps beside the grid) allows, and a grid of more
     // columns than that scrolls sideways rather than push its window past the screen.
     void setKeepsColumnsWholeUpToScreen(bool keep);
-    // The row titles as wide as the number of `digits` digits needs from the first row on (and
-    // with no rows), so that the grid's least width, and with it its window's, stays as rows
-    // come and go (up to that many digits); the titles' own width for the numbers otherwise.
-    void setRowTitlesWidthForDigits(int digits);
     // The width the columns have when the grid is as wide as its window, as wide as the screen,
     // lets it be (0 when the grid has no window of its own). The least width of a grid whose
     // last column fills its width (its title bar's stretchLastSection) counts that column as
