@@ -12,6 +12,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -128,6 +129,9 @@ void TAcBankKaedF::buildControls()
     for (const auto &title : titles)
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
     wwDBGrid1->setColumnWidth(s("AcDesc"), 200);
+    // An account's name of the fifty letters its column holds shows whole; the lines scroll
+    // sideways to the columns after it.
+    Platform::keepColumnWideForTexts(*wwDBGrid1, s("AcDesc"));
     wwDBGrid1->setColumnWidth(s("Be_note"), 180);
     wwDBGrid1->setColumnInputFilter(s("Be_Next"),
                                     Core::numberInputFilter(Core::NumberInput::Whole));

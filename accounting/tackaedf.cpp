@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -156,32 +155,34 @@ void TAcKaedF::buildControls()
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&m_lines.rows());
     wwDBGrid1->setColumns(Accounting::KaedLineRules::columns());
+    // The titles of the figures wider than their figures take two lines ("~"), so that the
+    // columns are as narrow as their figures.
     const struct { const char *field; const char *title; } titles[] = {
-        {"AcNum", "رقم الحساب"},       {"AcDesc", "اسم الحساب"},
-        {"AcLDbtAm", "مبلغ مدين ع.م"}, {"AcLCrdAm", "مبلغ دائن ع.م"},
-        {"AcCur", "رقم ع.أ"},          {"CurDesc", "عملة"},
-        {"AcCurPrc", "سعرها"},         {"AcFDbtAm", "مبلغ مدين ع.أ"},
-        {"AcFCrdAm", "مبلغ دائن ع.أ"}, {"TrNote", "البيان"},
+        {"AcNum", "رقم~الحساب"},       {"AcDesc", "اسم الحساب"},
+        {"AcLDbtAm", "مبلغ مدين~ع.م"}, {"AcLCrdAm", "مبلغ دائن~ع.م"},
+        {"AcCur", "رقم~ع.أ"},          {"CurDesc", "عملة"},
+        {"AcCurPrc", "سعرها"},         {"AcFDbtAm", "مبلغ مدين~ع.أ"},
+        {"AcFCrdAm", "مبلغ دائن~ع.أ"}, {"TrNote", "البيان"},
     };
     for (const auto &title : titles)
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
     // Each column of figures as wide as its title and the widest it takes in practice (an
-    // amount in the tens of millions, a rate to six decimals, a currency's name of two words),
-    // so that the columns lie within the grid on the screen and the line's note, the last,
-    // takes the room the grid has beside them; a longer name or note shows whole as its tip.
-    const QFontMetrics metrics(wwDBGrid1->font());
+    // amount in the tens of millions, a rate to six decimals, a currency's name of two words) as
+    // its cells paint them, so that the columns lie within the grid on the screen and the line's
+    // note, the last, takes the room the grid has beside them: on a 1280-pixel screen a note of
+    // the fifty letters it holds shows whole. A longer name shows whole as its tip.
     const struct { const char *field; const char *widest; } contents[] = {
         {"AcNum", "99999999"},          {"AcLDbtAm", "99,999,999.99"},
         {"AcLCrdAm", "99,999,999.99"},  {"AcCur", "99"},
         {"CurDesc", "دولار أمريكي"},    {"AcCurPrc", "1.500000"},
         {"AcFDbtAm", "99,999,999.99"},  {"AcFCrdAm", "99,999,999.99"},
     };
-    for (const auto &content : contents)
+    for (const auto &content : contents) {
+        const QString field = s(content.field);
         wwDBGrid1->setColumnWidth(
-            s(content.field),
-            std::max(metrics.horizontalAdvance(s(content.widest)) + 12,
-                     Platform::titleWidthNeeded(*wwDBGrid1,
-                                                wwDBGrid1->columnOfField(s(content.field)))));
+            field, Platform::titleWidthNeeded(*wwDBGrid1, wwDBGrid1->columnOfField(field)));
+        Platform::widenColumnToTexts(*wwDBGrid1, field, {s(content.widest)});
+    }
     wwDBGrid1->setColumnWidth(s("AcDesc"), 220);
     // The note stretches from its title's width, the least the grid keeps for it.
     wwDBGrid1->setColumnWidth(

@@ -19,9 +19,11 @@
 //                     the stock movement list up to its first screen with its totals: its
 //                     grouped totals and count, then the lines' statement opened (a page at a
 //                     time when long) and the first 30 rows read; Arg 0 no filter, Arg 1 the
-//                     heavy item in one month (BareMovementList: the same lines' statement
-//                     stepped through SQLite, every column of every row read and the amounts
-//                     added)
+//                     heavy item in one month (BareMovementList: the count and the sums by
+//                     direction from one pass over the lines in their table's order (Arg 1:
+//                     through the item's lines), each line's document, type and item looked up,
+//                     and the first 30 lines in the list's order stepped through SQLite, every
+//                     column read)
 //   MovementStatements how many statements the card and the list run up to their first screen
 // Run: build/bench/stock_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
 // company ten times smaller).
@@ -495,7 +497,7 @@ Stock::StockMovementFilter listFilter(int oneItemMonth)
 // type that moves stock; Arg 1: of the heavy item in January) with the list's columns in the
 // list's order, the first screen of them read through the documents' date index and the
 // lines' document index, which give that order with no sort; and the count and sums by
-// direction from one grouped statement.
+// direction from one statement.
 QByteArray listConditions(int oneItemMonth)
 {
     return " FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo JOIN Counters c "
@@ -517,10 +519,27 @@ QByteArray movementLinesSql(int oneItemMonth, const QByteArray &tail = {})
         + listConditions(oneItemMonth) + " ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo" + tail;
 }
 
+// The count of the listed lines, then the count, amount and quantity of each direction, in one
+// row with no grouping (no sort). For every line (Arg 0) the lines are read in their table's
+// order, which is nearly their documents' (each document's lines are written together): each
+// line's document is then a look-up on a page just read, and its type and item on a few pages
+// kept in the cache; reached from the items (the planner's choice) each line is a look-up of
+// its own in the lines' table. For the heavy item's month the planner's way (the item's lines)
+// is kept.
 QByteArray movementSumsSql(int oneItemMonth)
 {
-    return "SELECT o.Or_Flag, count(*), total(o.Or_total2), total(ifnull(o.Or_qnt, 0) + "
-           "ifnull(o.Or_qnt2, 0))" + listConditions(oneItemMonth) + " GROUP BY o.Or_Flag";
+    const QByteArray moved = "ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)";
+    QByteArray sums = "SELECT count(*)";
+    for (const char *direction : {"1", "2"}) {
+        const QByteArray filter = QByteArray(" FILTER (WHERE o.Or_Flag = ") + direction + ")";
+        sums += ", count(*)" + filter + ", total(o.Or_total2)" + filter + ", total(" + moved
+            + ")" + filter;
+    }
+    if (oneItemMonth)
+        return sums + listConditions(oneItemMonth);
+    return sums + " FROM Fborder o NOT INDEXED CROSS JOIN Fbills b CROSS JOIN Counters c "
+                  "CROSS JOIN Finmast m WHERE b.Bl_SerNo = o.Or_BlSerNo AND c.Counter_No = "
+                  "b.Bl_type AND m.M_NUM = o.Or_InvNum AND o.Or_Flag <> 0";
 }
 
 // The list's totals as the bare sums give them: the lines, then the amount and quantity of
@@ -528,14 +547,15 @@ QByteArray movementSumsSql(int oneItemMonth)
 QVariantList movementTotals(const Bench::Answer &sums)
 {
     QVariantList totals{0, QVariant(), QVariant(), QVariant(), QVariant()};
-    for (const QVariantList &row : sums) {
-        totals[0] = totals[0].toInt() + row[1].toInt();
-        const int direction = row[0].toInt();
-        if (direction == 1 || direction == 2) {
-            totals[direction * 2 - 1] = row[2];
-            totals[direction * 2] = row[3];
+    if (sums.empty())
+        return totals;
+    const QVariantList &row = sums.front();
+    totals[0] = row[0].toInt();
+    for (int direction = 1; direction <= 2; ++direction)
+        if (row[direction * 3 - 2].toInt() > 0) {
+            totals[direction * 2 - 1] = row[direction * 3 - 1];
+            totals[direction * 2] = row[direction * 3];
         }
-    }
     return totals;
 }
 

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -123,7 +124,8 @@ QStringList detailFields(int tag)
     }
 }
 
-// The width of an account's or a document's name in the lists shown side by side.
+// The least width of an account's or a document's name in the lists shown side by side, when
+// the screen has no room for a longer name whole.
 constexpr int SideBySideNameWidth = 180;
 
 // The width `grid` needs to show its columns whole beside its row titles and scroll bar.
@@ -133,6 +135,34 @@ int columnsWidth(const QTableView &grid)
     return grid.horizontalHeader()->length()
         + (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
         + grid.verticalScrollBar()->sizeHint().width() + 2 * grid.frameWidth();
+}
+
+// The width the lists side by side in `split` have in all (their frames, row titles and scroll
+// bars with their columns) when their window is as wide as the screen: the screen's width less
+// the window's frame, what the window keeps beside the splitter (known once both are shown; the
+// compact margins before) and the splitter's handles.
+int splitRoomOnScreen(const QSplitter &split)
+{
+    const QWidget &window = *split.window();
+    const QScreen *place = window.screen();
+    if (!place)
+        return 0;
+    const int beside = window.isVisible() && split.isVisible()
+        ? std::max(0, window.width() - split.width()) : 4 * Platform::CompactMargin;
+    return place->availableGeometry().width() - Platform::windowFrameWidth(window) - beside
+        - split.handleWidth() * std::max(0, split.count() - 1);
+}
+
+// The width column `column` of `grid` needs to show the texts of its first rows whole (as its
+// cells paint them), up to the widest a column is fitted to.
+int textsWidth(const QTableView &grid, int column)
+{
+    constexpr int MeasuredRows = 500;
+    const QAbstractItemModel *model = grid.model();
+    int needed = 0;
+    for (int row = 0; model && row < std::min(model->rowCount(), MeasuredRows); ++row)
+        needed = std::max(needed, Platform::cellWidthNeeded(grid, model->index(row, column)));
+    return std::min(needed, Platform::WidestFittedColumn);
 }
 
 // The summed columns shown in the totals boxes of a Tag.
@@ -689,21 +719,38 @@ void TStatisticsF::showGridColumns()
             grid->setColumnTitle(field, titles().value(field, field));
         grid->resizeColumnsToContents();
     };
-    // The accounts and their documents side by side: names no wider than both lists need to
-    // show their other columns whole on the screen, and each list as wide as its columns.
+    // The accounts and their documents side by side, each list as wide as its columns: the
+    // names as long as the longest of them (a name of the fifty letters its column holds shows
+    // whole) as far as the screen's width lets both lists show every column whole, the
+    // accounts' names first; a name the room left does not hold whole is cut short (whole as
+    // its cell's tip), none narrower than SideBySideNameWidth.
     const auto showBeside = [this, &show, tag](const char *accounts, const char *rows) {
         Platform::DataGrid *left = grids[s(accounts)];
         Platform::DataGrid *right = grids[s(rows)];
         show(left, &m_statistics.summary(), summaryFields(tag));
         show(right, &m_statistics.details(), detailFields(tag));
+        struct Name { Platform::DataGrid *grid; int column; int wanted; };
+        QList<Name> names;
         for (const auto &[grid, field] : {std::pair{left, "MS_DESC"}, std::pair{right, "Bl_Name"}})
-            if (grid->columnOfField(s(field)) >= 0)
-                grid->setColumnWidth(s(field), std::min(grid->columnWidth(grid->columnOfField(
-                                                            s(field))), SideBySideNameWidth));
+            if (const int column = grid->columnOfField(s(field)); column >= 0) {
+                const int wanted = std::max(grid->columnWidth(column), textsWidth(*grid, column));
+                names.append({grid, column, wanted});
+                grid->setColumnWidth(column, std::min(wanted, SideBySideNameWidth));
+            }
+        auto *split = qobject_cast<QSplitter *>(left->parentWidget());
+        int spare = split ? splitRoomOnScreen(*split) - columnsWidth(*left) - columnsWidth(*right)
+                          : 0;
+        // The accounts' names first: the documents are those of the account chosen there.
+        for (const Name &name : std::as_const(names)) {
+            const int shortBy = name.wanted - name.grid->columnWidth(name.column);
+            const int given = std::clamp(shortBy, 0, std::max(0, spare));
+            name.grid->setColumnWidth(name.column, name.grid->columnWidth(name.column) + given);
+            spare -= given;
+        }
         // Neither list is made narrower than its columns, also when the window is.
         for (Platform::DataGrid *grid : {left, right})
             grid->setMinimumWidth(columnsWidth(*grid));
-        if (auto *split = qobject_cast<QSplitter *>(left->parentWidget()))
+        if (split)
             split->setSizes({columnsWidth(*left), columnsWidth(*right)});
     };
     switch (tag) {

@@ -356,6 +356,42 @@ TEST_F(VoucherWindowsTest, TheChequesShowEveryColumnWhole)
     }
 }
 
+// The voucher keeps its size as its cheques come: the first typed into the grid (its row title
+// shown), then enough for the grid to scroll and for two-digit row titles; and so does its least
+// size.
+TEST_F(VoucherWindowsTest, AVoucherKeepsItsSizeAsItsChequesCome)
+{
+    TSndfrm *window = newPaymentToSupplier();
+    // As small as it goes, where a wider least size would widen it.
+    window->resize(TestSupport::leastSize(*window));
+    QApplication::processEvents();
+    const QSize shown = window->size();
+    const QSize least = TestSupport::leastSize(*window);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_CurPrice")).setValue(1);
+    bill.post();
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    typeIntoGrid(window->wwDBGrid1, s("7001"));
+    typeIntoGrid(window->wwDBGrid1, s("75"));
+    QApplication::processEvents();
+    ASSERT_EQ(window->wwDBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(window->size(), shown) << "the first cheque";
+    EXPECT_EQ(TestSupport::leastSize(*window), least) << "the first cheque";
+    for (int cheque = 2; cheque <= 12; ++cheque) {
+        dm->Checks.append();
+        dm->Checks.field(s("Ch_Num")).setValue(7000 + cheque);
+        dm->Checks.field(s("Ch_Amnt1")).setValue(10);
+        dm->Checks.post();
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), shown) << "twelve cheques";
+    EXPECT_EQ(TestSupport::leastSize(*window), least) << "twelve cheques";
+    window->close();
+}
+
 TEST_F(VoucherWindowsTest, ClosingOnANewVoucherWithoutAccountLeavesNothing)
 {
     db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_pay, Bl_cur) "

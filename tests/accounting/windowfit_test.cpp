@@ -137,13 +137,19 @@ TEST_F(WindowFitTest, TheAccountCardsListsShowEightRows)
     TestSupport::screenshot(card, "TAcmastForm-pages.png");
 }
 
-// An account's name of the fifty letters its column holds shows whole in the lists of accounts,
-// at the window's least size and on the whole screen.
+// An account's name of the fifty letters its column holds shows whole in the lists of accounts
+// and in the lines of a multiple entry, at the window's least size and on the whole screen.
 TEST_F(WindowFitTest, TheAccountsListsShowAFiftyLetterNameWhole)
 {
     const QString name = TestSupport::fiftyLetterName();
     db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 1101"), {{s("n"), name}});
     dm->facmast.requery();
+    // A multiple entry with a line of that account.
+    db().executeScript(s(
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno) "
+        "VALUES (1, 249, 1, '2026-03-02', 4101);"
+        "INSERT INTO FbExAcNext (Be_BlSerNo, Be_Next, Be_date, Be_Amnt1, Be_note, Be_Cur) "
+        "VALUES (1, 1101, '2026-03-02', 150, 'تحصيل', 1);"));
     const struct
     {
         const char *name;
@@ -152,6 +158,7 @@ TEST_F(WindowFitTest, TheAccountsListsShowAFiftyLetterNameWhole)
     } cases[] = {
         {"account search", [] { return new Taccsearch; }, "DBGrid1"},
         {"accounts list", [] { return new TAcmastlist; }, "wwDBGrid1"},
+        {"multiple entry", [] { return new TAcBankKaedF; }, "wwDBGrid1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,11 +176,11 @@ TEST_F(WindowFitTest, TheAccountsListsShowAFiftyLetterNameWhole)
 
 // The manual entry's columns lie within its grid at the window's least size and on the whole
 // screen, and the line's note, the last, takes the room the others leave beside the figures and
-// the account's name: on the screen, more than the 200 pixels it had.
+// the account's name: on the screen, a note of the fifty letters its column holds shows whole.
 TEST_F(WindowFitTest, TheManualEntrysNoteTakesTheRoomOfTheGrid)
 {
-    db().execute(s("UPDATE AcTran SET Tr_Note = :n WHERE Tr_Num = 1101"),
-                 {{s("n"), s("تسوية المصروفات العمومية والإدارية عن الربع الثالث")}});
+    const QString text = s("تسوية المصروفات العمومية والإدارية عن الربع الثالث");
+    db().execute(s("UPDATE AcTran SET Tr_Note = :n WHERE Tr_Num = 1101"), {{s("n"), text}});
     TAcKaedF window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     TestSupport::showWindow(window);
@@ -196,6 +203,7 @@ TEST_F(WindowFitTest, TheManualEntrysNoteTakesTheRoomOfTheGrid)
                   grid.viewport()->width() + 1);
         EXPECT_GE(grid.columnWidth(note), grid.viewport()->width() - others - 1);
     }
-    EXPECT_GT(grid.columnWidth(note), 200);
+    EXPECT_EQ(TestSupport::nameCutShort(&grid, text, nullptr).join(s(", ")).toStdString(), "")
+        << "at " << window.width() << "x" << window.height();
     TestSupport::screenshot(window, "long-note-manual-entry.png");
 }

@@ -19,6 +19,7 @@
 #include "personnel/twdawam_mon.h"
 #include "personnel/twmain.h"
 #include "platform/keyboard.h"
+#include "platform/widgetmessageservice.h"
 #include "platform/report/preparedreport.h"
 #include "platform/typeddates.h"
 #include "platform/typednumber.h"
@@ -40,8 +41,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -52,6 +55,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 
 using TestSupport::screenshot;
@@ -764,6 +768,62 @@ TEST_F(SalaryWindows, AllEmployeesRunFromTheFirstDayByEnter)
     TestSupport::pressKey(Qt::Key_Tab);
     ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
     TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_MON = 4 AND WR_YEAR = 2024")), 2);
+    Core::setRatePrompt(previous);
+}
+
+// The month run from "إبدأ إحتساب الراتب" by Enter reports in a message box; once the box is
+// closed (by Enter, as the person does) the keyboard is on the button again, in the active
+// window, the button showing its focus frame: so too after the refusal of a run with no rate
+// for the income tax's currency, the button pressed by Space.
+TEST_F(SalaryWindows, AllEmployeesGiveTheKeyboardBackToTheButtonAfterTheMessage)
+{
+    // No price of the income tax's currency kept: the run asks it.
+    db().execute(s("DELETE FROM CurPrice"));
+    ScriptedRates rates;
+    Core::RatePrompt *previous = Core::setRatePrompt(&rates);
+    TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    auto *start = qobject_cast<QPushButton *>(window.findButton(s("Button1")));
+    ASSERT_NE(start, nullptr);
+    Platform::WidgetMessageService boxes;
+    Platform::MessageServiceScope realBoxes(&boxes);
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    closer.start(10);
+    const struct { const char *name; double rate; Qt::Key key; const char *message; } cases[] = {
+        {"no rate", 0, Qt::Key_Space, "خطأ : لا يوجد سعر لعملة ضريبة الدخل"},
+        {"the run", 3.5, Qt::Key_Return, "تم إحتساب رواتب : 2"},
+    };
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.name);
+        rates.answer = one.rate;
+        shown.clear();
+        window.wwDBDateTimePicker1->setFocus(Qt::BacktabFocusReason);
+        TestSupport::typeKeys(s("01042024\r"));
+        ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
+        TestSupport::pressKey(one.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty()
+                                              && !QApplication::activeModalWidget(); }, 3000));
+        for (int i = 0; i < 10; ++i)
+            QTest::qWait(5);
+        ASSERT_EQ(shown.size(), 1) << shown.join(s(" | ")).toStdString();
+        EXPECT_TRUE(shown.front().startsWith(s(one.message))) << shown.front().toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_EQ(QApplication::focusWidget(), start) << TestSupport::focusName();
+        EXPECT_TRUE(start->hasFocus());
+        // The focus frame drawn: the button paints otherwise than without the keyboard.
+        const QImage focused = start->grab().toImage();
+        window.wwDBDateTimePicker1->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        EXPECT_NE(start->grab().toImage(), focused);
+    }
+    closer.stop();
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_MON = 4 AND WR_YEAR = 2024")), 2);
     Core::setRatePrompt(previous);
 }

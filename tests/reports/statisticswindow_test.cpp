@@ -14,6 +14,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/namewhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QPieSeries>
 #include <QRadioButton>
+#include <QScreen>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -477,6 +479,51 @@ TEST_F(StatisticsWindowTest, TheAccountsAndTheirDocumentsShowEightRowsEach)
             EXPECT_EQ(TestSupport::columnsCutShort(*window->grids[s(grid)]).join(s(", "))
                           .toStdString(), "") << grid;
         TestSupport::screenshot(*window, "statistics-accounts-and-rows.png");
+        window->close();
+    }
+}
+
+// An account's name of the fifty letters its column holds shows whole in the accounts beside
+// their cheques, at the window's least size and on the whole screen. Beside the documents of
+// sales, whose columns leave less room, the names (the accounts' first) take all the room the
+// screen leaves them, cut short no narrower than they were; either window fits the screen with
+// both lists' other columns whole.
+TEST_F(StatisticsWindowTest, TheAccountsShowAFiftyLetterNameWholeAsTheScreenAllows)
+{
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    const QString name = TestSupport::fiftyLetterName();
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 1201"), {{s("n"), name}});
+    db().execute(s("UPDATE Fbills SET Bl_name = :n WHERE Bl_acno = 1201"), {{s("n"), name}});
+    db().execute(s("INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_EsDate, Ch_Amnt1, Ch_Flag) "
+                   "SELECT Bl_SerNo, 7, '2026-04-01', 250, 0 FROM Fbills WHERE Bl_type = 47"));
+    const struct { int tag; int type; const char *accounts; const char *rows; bool whole; }
+        cases[] = {{4, 57, "wwDBGrid3", "wwDBGrid5", true}, {1, 1, "wwDBGrid1", "wwDBGrid2", false}};
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.tag);
+        TStatisticsF *window = open(one.tag, one.type, "احصائية");
+        QApplication::processEvents();
+        Platform::DataGrid &accounts = *window->grids[s(one.accounts)];
+        Platform::DataGrid &rows = *window->grids[s(one.rows)];
+        if (one.whole) {
+            TestSupport::expectNameWhole(*window, &accounts, name);
+            TestSupport::expectWindowFits(*window, &accounts);
+        } else {
+            const int nameColumn = accounts.columnOfField(s("MS_DESC"));
+            EXPECT_GT(accounts.columnWidth(nameColumn), 180);
+            // The room left taken: the window as small as it goes is the screen's width, less
+            // its frame, and no wider.
+            const QSize least = TestSupport::leastSize(*window);
+            EXPECT_GE(least.width(), window->screen()->availableGeometry().width() - 10);
+            EXPECT_LE(least.width(), TestSupport::ScreenWidth);
+            EXPECT_LE(least.height(), TestSupport::ScreenHeight - TestSupport::TitleBarAllowance);
+        }
+        for (const Platform::DataGrid *grid : {&accounts, &rows}) {
+            QStringList cut = TestSupport::columnsCutShort(*grid);
+            if (!one.whole)
+                cut.removeIf([&](const QString &column) { return column.contains(name); });
+            EXPECT_EQ(cut.join(s(", ")).toStdString(), "") << grid->objectName().toStdString();
+        }
+        TestSupport::screenshot(*window, "statistics-long-name.png");
         window->close();
     }
 }
