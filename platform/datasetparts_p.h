@@ -336,8 +336,18 @@ struct Dataset::OpenPlan
         char bytes[MadeBytesKept];
         bool holds(const char *from, int count, int cellType, FieldType fieldType) const
         {
-            return size == count && sqlType == cellType && type == fieldType
-                && std::memcmp(bytes, from, size_t(count)) == 0;
+            if (size != count || sqlType != cellType || type != fieldType)
+                return false;
+            if (count >= 8 && count <= 16) {
+                // Dates and short names: two overlapping words, no call for a few bytes.
+                quint64 head = 0, tail = 0, keptHead = 0, keptTail = 0;
+                std::memcpy(&head, from, 8);
+                std::memcpy(&tail, from + count - 8, 8);
+                std::memcpy(&keptHead, bytes, 8);
+                std::memcpy(&keptTail, bytes + count - 8, 8);
+                return head == keptHead && tail == keptTail;
+            }
+            return std::memcmp(bytes, from, size_t(count)) == 0;
         }
         void keep(const char *from, int count, int cellType, FieldType fieldType)
         {

@@ -733,7 +733,8 @@ void Dataset::readBlock(int position, int count, int direction, bool forView)
     }
     if (wanted.empty())
         return;
-    std::sort(wanted.begin(), wanted.end());
+    if (!std::is_sorted(wanted.begin(), wanted.end()))   // (a table in key order is)
+        std::sort(wanted.begin(), wanted.end());
     const qint64 lowest = wanted.front().first;
     const qint64 highest = wanted.back().first;
     // Keys close together (a table in key order) are read as one range of the table, else
