@@ -141,6 +141,13 @@ void LinesWindow::buildPricesParts(QTabWidget *pages, qreal typeScale)
     Label38 = figure("Label38");
     Label25 = figure("Label25");
     Label37 = figure("Label37");
+    // The item's figures and its earlier lines appear with the first line: their room is kept
+    // while they are hidden, so that nothing in the window moves or grows when they show.
+    for (QWidget *part : {static_cast<QWidget *>(AcSanfGr), static_cast<QWidget *>(Panel4)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
 }
 
 Platform::DataGrid *LinesWindow::buildSerialGrid(QWidget *parent, const char *name)

@@ -140,8 +140,13 @@ void DataGrid::setKeepsColumnsWholeUpToScreen(bool keep)
 int DataGrid::besideColumns() const
 {
     const QHeaderView *rowTitles = verticalHeader();
-    return (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
-        + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    // The row numbers' room is kept for up to three digits from the start, so that a grid's
+    // least width (and its window's) does not grow as its first rows come.
+    const int rowNumbers = rowTitles->isHidden()
+        ? 0
+        : std::max(rowTitles->sizeHint().width(),
+                   rowTitles->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 8);
+    return rowNumbers + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
 int DataGrid::columnsRoomOnScreen() const

@@ -862,6 +862,27 @@ TEST_F(TbillformTest, AScannedItemLandsInItsLineOnEveryBillOfTheWindow)
     EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 10").toInt(), 3);
 }
 
+// The item's figures beside the lines (its balance and prices) appear with the first line
+// without moving anything: the window keeps its size and its grid its place.
+TEST_F(TbillformTest, TheFirstLineMovesNothingInTheWindow)
+{
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        settle();
+        const QSize hint = window.sizeHint();
+        const QSize least = window.minimumSizeHint();
+        const QRect grid = window.WwDbGrid1->geometry();
+        queueKeys(customerKeys() + s("\r\r\r10\r"));
+        settle();
+        ASSERT_EQ(dm->fborder.recordCount(), 1);
+        ASSERT_TRUE(window.findChild<QWidget *>(s("Panel4"))->isVisible());
+        EXPECT_EQ(window.sizeHint(), hint);
+        EXPECT_EQ(window.minimumSizeHint(), least);
+        EXPECT_EQ(window.WwDbGrid1->geometry(), grid);
+    });
+}
+
 // The first line typed fast: the item and Enter, the quantity and Enter, then the price, which
 // lands in the price cell; the unit is passed with Enter unless the type skips the name and
 // the unit.
@@ -894,6 +915,32 @@ TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
             EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_descnt"));
         });
     }
+}
+
+// The price after discount and the total of a plain item follow from the price, the discount
+// and the quantity whenever a line is kept: Enter passes the price after discount, which takes
+// no typing, and a total typed over is refused with where to mend it, never dropped unseen.
+TEST_F(TbillformTest, ALinesWorkedOutFiguresAreNotTypedOverUnseen)
+{
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r18\r"));
+        settle();
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_descnt"));
+        EXPECT_TRUE(window.WwDbGrid1->isColumnReadOnly(s("Or_prc2")));
+        queueKeys(s("\r"));
+        settle();
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_total"));
+        queueKeys(s("100\r"));
+        settle();
+        EXPECT_TRUE(messagesShown().contains(s("لا يسجل مجموع الصنف مباشرة")))
+            << messagesShown().toStdString();
+        EXPECT_TRUE(messagesShown().contains(s("خيارات إحتساب السعر والكمية")));
+        queueKey(Qt::Key_F8);
+        settle();
+        EXPECT_EQ(value("SELECT Or_total FROM Fborder WHERE Or_InvNum = 10").toDouble(), 54);
+    });
 }
 
 // A price is typed as the grid shows prices, grouped by thousands, and is kept in the
@@ -1662,7 +1709,7 @@ TEST_F(TbillformTest, TheItemSearchLeftByEscReturnsToTheLine)
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r\r\r\r\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r\r\r\r"));
         settle();
         ASSERT_TRUE(typingInLines(window)) << TestSupport::focusName();
         const int row = window.WwDbGrid1->currentIndex().row();
