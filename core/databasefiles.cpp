@@ -334,7 +334,6 @@ QStringList addNewIndexes(Platform::Connection &company)
     // Each index with the index of older files it replaces.
     static constexpr std::pair<const char *, const char *> Replaced[] = {
         {"Fbills_AccountBills", "Fbills_Bl_acno"},
-        {"Fbills_TypeDateSums", "Fbills_Bl_type_Bl_date"},
     };
     const QString referencePath = referenceFile(EmptyCompanyFile);
     if (company.isReadOnly() || !QFileInfo::exists(referencePath)

@@ -73,11 +73,7 @@ CREATE TABLE "Fbills" (
 );
 
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_num" ON "Fbills" ("Bl_type", "Bl_num");
--- The documents of a type by date; the document list's count and sums (the number, the cancel
--- mark and the summed amounts) of a period are a read of the index alone.
-CREATE INDEX IF NOT EXISTS "Fbills_TypeDateSums" ON "Fbills" ("Bl_type", "Bl_date", "Bl_num",
-  "Deleted", "Bl_ntotal2", "Bl_vatam2", "Bl_pay2", "Bl_ntotal", "Bl_vatam", "Bl_pay", "Bl_total",
-  "Bl_total2", "Bl_offer");
+CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_date" ON "Fbills" ("Bl_type", "Bl_date");
 -- The stock movement list reads the documents in date order, and a period of them, from it.
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_date" ON "Fbills" ("Bl_date");
 -- The VAT return sums the documents of a type declared in a month from it.

@@ -187,40 +187,32 @@ TEST_F(CompanyFileTest, AnOlderFileGetsTheIndexesThatReplacedItsOwnOnce)
 {
     const QString indexes = QStringLiteral(
         "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
-        "WHERE type = 'index' AND name IN ('Fbills_Bl_acno', 'Fbills_AccountBills', "
-        "'Fbills_Bl_type_Bl_date', 'Fbills_TypeDateSums') ORDER BY name)");
-    const QString newIndexes = QStringLiteral("Fbills_AccountBills Fbills_TypeDateSums");
-    // A new file has the new indexes and nothing to add.
-    EXPECT_EQ(company.scalar(indexes).toString(), newIndexes);
+        "WHERE type = 'index' AND name IN ('Fbills_Bl_acno', 'Fbills_AccountBills') "
+        "ORDER BY name)");
+    // A new file has the new index and nothing to add.
+    EXPECT_EQ(company.scalar(indexes).toString(), QStringLiteral("Fbills_AccountBills"));
     EXPECT_TRUE(Files::addNewIndexes(company).isEmpty());
 
-    // A file made before them, with a bill.
+    // A file made before it, with a bill.
     company.executeScript(QStringLiteral(
         "DROP INDEX Fbills_AccountBills; "
         "CREATE INDEX Fbills_Bl_acno ON Fbills (Bl_acno, Bl_type, Bl_date, Bl_num); "
-        "DROP INDEX Fbills_TypeDateSums; "
-        "CREATE INDEX Fbills_Bl_type_Bl_date ON Fbills (Bl_type, Bl_date); "
-        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, Bl_ntotal) "
-        "VALUES (1, 1, 7, '2026-03-01', 1001, 250.5);"));
-    const QString oldIndexes = QStringLiteral("Fbills_Bl_acno Fbills_Bl_type_Bl_date");
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno) "
+        "VALUES (1, 1, 7, '2026-03-01', 1001);"));
     {
         // Read only: left as it is.
         Connection reader(QStringLiteral("reader"));
         reader.openReadOnly(companyPath);
         EXPECT_TRUE(Files::addNewIndexes(reader).isEmpty());
-        EXPECT_EQ(reader.scalar(indexes).toString(), oldIndexes);
+        EXPECT_EQ(reader.scalar(indexes).toString(), QStringLiteral("Fbills_Bl_acno"));
     }
-    EXPECT_EQ(Files::addNewIndexes(company),
-              (QStringList{QStringLiteral("Fbills_AccountBills"), QStringLiteral("Fbills_TypeDateSums")}));
-    EXPECT_EQ(company.scalar(indexes).toString(), newIndexes);
+    EXPECT_EQ(Files::addNewIndexes(company), QStringList{QStringLiteral("Fbills_AccountBills")});
+    EXPECT_EQ(company.scalar(indexes).toString(), QStringLiteral("Fbills_AccountBills"));
     EXPECT_TRUE(Files::addNewIndexes(company).isEmpty());
-    // The indexes hold the rows already there.
+    // The index holds the rows already there.
     EXPECT_EQ(company.scalar(QStringLiteral(
                   "SELECT Bl_num FROM Fbills INDEXED BY Fbills_AccountBills WHERE Bl_acno = 1001 "
                   "AND Bl_type = 1 AND Deleted = 0")).toInt(), 7);
-    EXPECT_EQ(company.scalar(QStringLiteral(
-                  "SELECT total(Bl_ntotal) FROM Fbills INDEXED BY Fbills_TypeDateSums "
-                  "WHERE Bl_type = 1 AND Bl_date >= '2026-03-01' AND Deleted = 0")).toDouble(), 250.5);
 }
 
 TEST_F(CompanyFileTest, AnOlderFileGetsEveryTriggerAndViewTheCurrentOneHas)
