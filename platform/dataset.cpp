@@ -362,7 +362,12 @@ QVariant Dataset::madeCell(int fieldIndex, FieldType type) const
     quint64 &madeAt = m_cellMadeAt[size_t(fieldIndex)];
     if (madeAt != m_cellRow) {
         const RawCell &cell = m_currentCells[fieldIndex];
-        made = fromKeptText(cell.number, cell.type, cell.size, m_currentText, type);
+        const char *bytes = m_currentText + cell.number;
+        OpenPlan::MadeFrom &from = m_openPlan->madeFrom[size_t(fieldIndex)];
+        if (!from.holds(bytes, cell.size, cell.type, type)) {
+            made = fromKeptText(cell.number, cell.type, cell.size, m_currentText, type);
+            from.keep(bytes, cell.size, cell.type, type);
+        }
         madeAt = m_cellRow;
     }
     return made;

@@ -70,6 +70,10 @@ inline QStringList splitNames(const QString &names)
     return result;
 }
 
+// The text of `size` bytes of UTF-8 at `bytes`, as QString::fromUtf8 makes it: Latin letters
+// and the two-byte letters of Arabic read here a byte or two at a time, anything else by Qt.
+QString textOfUtf8(const char *bytes, int size);
+
 // The same for a text or a blob kept as SQLite gave it, of `size` bytes at `offset` in `text`.
 inline QVariant fromKeptText(qint64 offset, int sqlType, int size, const char *text,
                              FieldType type)
@@ -79,7 +83,7 @@ inline QVariant fromKeptText(qint64 offset, int sqlType, int size, const char *t
         return fromStorage(QVariant(QByteArray(start, size)), type);
     if (type == FieldType::DateTime)
         return SqlValue::dateFromUtf8(start, size);
-    QString value = QString::fromUtf8(start, size);
+    QString value = textOfUtf8(start, size);
     return type == FieldType::Boolean ? fromStorage(QVariant(value), type) : QVariant(value);
 }
 
@@ -320,6 +324,44 @@ struct Dataset::OpenPlan
     // The key values of a lookup field (computeDerived), while not in use by an outer one.
     QVariantList lookupValues;
     bool lookupValuesBusy = false;
+    // The bytes each field's text or date of a current row read a cell at a time was last made
+    // of (Dataset::madeCell, by field): a later row's cell of the same bytes keeps the value
+    // made, as rows in order repeat a date, a currency, a user or a note.
+    static constexpr int MadeBytesKept = 40;
+    struct MadeFrom
+    {
+        int size = -1;                      // -1: nothing kept
+        int sqlType = 0;
+        FieldType type = FieldType::Variant;
+        char bytes[MadeBytesKept];
+        bool holds(const char *from, int count, int cellType, FieldType fieldType) const
+        {
+            if (size != count || sqlType != cellType || type != fieldType)
+                return false;
+            if (count >= 8 && count <= 16) {
+                // Dates and short names: two overlapping words, no call for a few bytes.
+                quint64 head = 0, tail = 0, keptHead = 0, keptTail = 0;
+                std::memcpy(&head, from, 8);
+                std::memcpy(&tail, from + count - 8, 8);
+                std::memcpy(&keptHead, bytes, 8);
+                std::memcpy(&keptTail, bytes + count - 8, 8);
+                return head == keptHead && tail == keptTail;
+            }
+            return std::memcmp(bytes, from, size_t(count)) == 0;
+        }
+        void keep(const char *from, int count, int cellType, FieldType fieldType)
+        {
+            size = count <= MadeBytesKept ? count : -1;
+            if (size < 0)
+                return;
+            std::memcpy(bytes, from, size_t(count));
+            sqlType = cellType;
+            type = fieldType;
+        }
+    };
+    std::vector<MadeFrom> madeFrom;
+    // Readies the dataset's made cells (and madeFrom) for a current row of `width` fields.
+    static void readyMadeCells(Dataset &dataset, size_t width);
 };
 
 struct Dataset::MasterLink

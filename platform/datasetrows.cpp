@@ -255,6 +255,43 @@ void Dataset::keepCells(sqlite3_stmt *statement, int firstColumn, int count, Raw
     sink.done();
 }
 
+void Dataset::OpenPlan::readyMadeCells(Dataset &d, size_t width)
+{
+    if (!d.m_openPlan)
+        d.m_openPlan = std::make_unique<OpenPlan>();
+    OpenPlan &plan = *d.m_openPlan;
+    if (d.m_madeCells.size() != width || plan.madeFrom.size() != width) {
+        d.m_madeCells.assign(width, QVariant());
+        d.m_cellMadeAt.assign(width, 0);
+        plan.madeFrom.assign(width, MadeFrom());
+    }
+}
+
+QString DatasetInternal::textOfUtf8(const char *bytes, int size)
+{
+    if (size <= 0)
+        return QString::fromUtf8(bytes, size);
+    QString text(size, Qt::Uninitialized);
+    char16_t *const first = reinterpret_cast<char16_t *>(text.data());
+    char16_t *to = first;
+    const auto *from = reinterpret_cast<const uchar *>(bytes);
+    const uchar *const end = from + size;
+    while (from != end) {
+        const uchar lead = *from;
+        if (lead < 0x80) {
+            *to++ = lead;
+            ++from;
+        } else if (lead >= 0xC2 && lead <= 0xDF && end - from >= 2 && (from[1] & 0xC0) == 0x80) {
+            *to++ = char16_t(((lead & 0x1F) << 6) | (from[1] & 0x3F));
+            from += 2;
+        } else {
+            return QString::fromUtf8(bytes, size);   // longer sequences, or not UTF-8
+        }
+    }
+    text.truncate(to - first);
+    return text;
+}
+
 Dataset::RowValues Dataset::fetchRow(qint64 key)
 {
     if (const HeldRow *held = heldRow(key); held && held->kind != HeldKind::Deleted) {
@@ -696,7 +733,8 @@ void Dataset::readBlock(int position, int count, int direction, bool forView)
     }
     if (wanted.empty())
         return;
-    std::sort(wanted.begin(), wanted.end());
+    if (!std::is_sorted(wanted.begin(), wanted.end()))   // (a table in key order is)
+        std::sort(wanted.begin(), wanted.end());
     const qint64 lowest = wanted.front().first;
     const qint64 highest = wanted.back().first;
     // Keys close together (a table in key order) are read as one range of the table, else
@@ -734,13 +772,19 @@ void Dataset::readBlock(int position, int count, int direction, bool forView)
     m_block.cells.resize(m_block.keys.size() * m_block.columns.size());
     m_block.text.reserve(qsizetype(16 * m_block.cells.size()));
     m_blockStamp = m_connection->changeStamp();
+    // (As storeRow keeps a row, the texts of all rows written into one buffer grown ahead.)
+    const size_t columns = m_block.columns.size();
+    TextSink text(m_block.text);
     while (statement.next()) {
         const qint64 key = sqlite3_column_int64(raw, 0);
         const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::pair<qint64, int>(key, -1));
         if (it == wanted.end() || it->first != key)
             continue;   // a row of the range the dataset does not show
-        storeRow(raw, size_t(it->second));
+        const size_t slot = size_t(it->second);
+        keepCells(raw, 1, int(columns), m_block.cells.data() + slot * columns, text);
+        m_block.state[slot] = SlotRaw;
     }
+    text.done();
 }
 
 QVariant Dataset::valueAt(int row, int fieldIndex)
@@ -847,11 +891,7 @@ void Dataset::loadCurrent()
             m_buffer = queryRow(index);
             return;
         }
-        const size_t width = m_fields.size();
-        if (m_madeCells.size() != width) {
-            m_madeCells.assign(width, QVariant());
-            m_cellMadeAt.assign(width, 0);
-        }
+        OpenPlan::readyMadeCells(*this, m_fields.size());
         ++m_cellRow;   // no cell of this row made yet
         m_currentCells = raw.cells;
         m_currentText = raw.text;
@@ -895,10 +935,7 @@ void Dataset::loadCurrent()
             inOrder = m_block.columns[size_t(i)] == i;
         if (inOrder) {
             const size_t width = m_fields.size();
-            if (m_madeCells.size() != width) {
-                m_madeCells.assign(width, QVariant());
-                m_cellMadeAt.assign(width, 0);
-            }
+            OpenPlan::readyMadeCells(*this, width);
             ++m_cellRow;   // no cell of this row made yet
             m_currentCells = m_block.cells.data() + size_t(slot) * width;
             m_currentText = m_block.text.constData();
@@ -967,7 +1004,8 @@ void Dataset::ensureCurrent() const
         for (int i = 0; i < width; ++i) {
             const bool made = i < m_currentColumns && size_t(i) < m_cellMadeAt.size()
                 && m_cellMadeAt[size_t(i)] == m_cellRow;
-            self->m_buffer[i] = made ? std::move(m_madeCells[size_t(i)]) : currentCell(i);
+            // (A made value is shared, not taken: the next row may keep it; see madeCell.)
+            self->m_buffer[i] = made ? m_madeCells[size_t(i)] : currentCell(i);
         }
         self->m_currentCells = nullptr;
         self->m_currentPending = false;

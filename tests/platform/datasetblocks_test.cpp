@@ -117,6 +117,107 @@ TEST_F(DatasetBlocksTest, WalkingForwardBackwardAndByViewGivesThePlainQueryRows)
     }
 }
 
+// Texts, dates and blobs read a cell at a time as a walk reads them, in a table's blocks, a
+// query read whole and a query read in pages: every text as Qt reads the bytes SQLite holds
+// (letters of one, two, three and four bytes, bytes that are no UTF-8), a value the row before
+// held in the same column (the same bytes, or the same bytes as a blob) the same again.
+TEST_F(DatasetBlocksTest, TextsDatesAndBlobsWalkedAreWhatTheFileHolds)
+{
+    struct Case
+    {
+        const char *note;      // SQL of the text
+        const char *day;       // SQL of the date
+        const char *shown;     // the date as shown
+        const char *any;       // SQL of a column of no type
+    };
+    const Case cases[] = {
+        {"'abc'", "'2026-03-01'", "01/03/2026", "x'616263'"},
+        {"'abc'", "'2026-03-01'", "01/03/2026", "'abc'"},
+        {"''", "'2026-03-01 10:20:30'", "01/03/2026 10:20:30", "'abc'"},
+        {"'سطر ١٢'", "'2026-03-01 10:20:30'", "01/03/2026 10:20:30", "x'616263'"},
+        {"'سطر ١٢'", "'2026-03-02'", "02/03/2026", "x'616263'"},
+        {"'سطر ١٢ '", "NULL", "", "NULL"},
+        {"'€ 5'", "'2026-03-02'", "02/03/2026", "'€ 5'"},
+        {"'a😀b'", "'2026-03-01'", "01/03/2026", "3"},
+        {"CAST(x'C0AF41' AS TEXT)", "'2026-03-01'", "01/03/2026", "'سطر'"},
+        {"CAST(x'41D8' AS TEXT)", "'2026-03-01'", "01/03/2026", "'سطر'"},
+        {"CAST(x'D841D8' AS TEXT)", "'2026-03-01'", "01/03/2026", "'سطر'"},
+        {"CAST(x'EDA080' AS TEXT)", "'2026-03-01'", "01/03/2026", "'سطر'"},
+        {"CAST(x'80' AS TEXT)", "'2026-03-01'", "01/03/2026", "2.5"},
+        {"'ملاحظة طويلة تزيد على أربعين بايتا بكثير'", "'2026-03-01'", "01/03/2026", "''"},
+        {"'ملاحظة طويلة تزيد على أربعين بايتا بكثير'", "'2026-03-01'", "01/03/2026", "''"},
+        {"'ملاحظة طويلة تزيد على أربعين بايتا بكثيرة'", "'2026-03-01'", "01/03/2026", "''"},
+        {"NULL", "'2026-03-01'", "01/03/2026", "NULL"},
+    };
+    constexpr int Repeats = 260;   // past the rows a query reads whole
+    exec(s("CREATE TABLE Texts (SerNo INTEGER PRIMARY KEY, Note TEXT, Day DATETIME, Any)"));
+    TransactionGuard tx(*m_connection);
+    for (int r = 0; r < Repeats; ++r)
+        for (const Case &c : cases)
+            exec(s("INSERT INTO Texts (Note, Day, Any) VALUES (%1, %2, %3)")
+                     .arg(s(c.note), s(c.day), s(c.any)));
+    tx.commit();
+    // What SQLite holds, read as Qt reads it: a text's bytes made a string, a blob's kept.
+    std::vector<QVariantList> expected;
+    {
+        Statement statement(*m_connection, s("SELECT Note, Any FROM Texts ORDER BY SerNo"));
+        sqlite3_stmt *raw = statement.handle();
+        auto held = [raw](int column) -> QVariant {
+            const char *bytes = static_cast<const char *>(sqlite3_column_blob(raw, column));
+            const int size = sqlite3_column_bytes(raw, column);
+            switch (sqlite3_column_type(raw, column)) {
+            case SQLITE_TEXT:
+                return QString::fromUtf8(bytes, size);
+            case SQLITE_BLOB:
+                return QByteArray(bytes, size);
+            case SQLITE_INTEGER:
+                return qlonglong(sqlite3_column_int64(raw, column));
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(raw, column);
+            default:
+                return QVariant();
+            }
+        };
+        for (int row = 0; statement.next(); ++row)
+            expected.push_back({held(0), s(cases[row % std::size(cases)].shown), held(1)});
+    }
+    ASSERT_EQ(expected.size(), size_t(Repeats * std::size(cases)));
+    struct Way
+    {
+        const char *name;
+        bool query;
+        bool paged;
+    };
+    for (const Way way : {Way{"table", false, false}, Way{"query whole", true, false},
+                          Way{"query in pages", true, true}}) {
+        SCOPED_TRACE(way.name);
+        Dataset texts(m_connection.get());
+        if (way.query)
+            texts.setSql(s("SELECT SerNo, Note, Day, Any FROM Texts ORDER BY SerNo"));
+        else
+            texts.setTableName(s("Texts"));
+        texts.setPageLongResults(way.paged);
+        texts.open();
+        auto row = [&texts] {
+            return QVariantList{texts.field(s("Note")).value(), texts.field(s("Day")).displayText(),
+                                texts.field(s("Any")).value()};
+        };
+        std::vector<QVariantList> forward;
+        for (texts.first(); !texts.eof(); texts.next())
+            forward.push_back(row());
+        ASSERT_EQ(forward.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(forward[i], expected[i]) << "row " << i;
+            ASSERT_EQ(forward[i][0].typeId(), expected[i][0].typeId()) << "row " << i;
+            ASSERT_EQ(forward[i][2].typeId(), expected[i][2].typeId()) << "row " << i;
+        }
+        std::vector<QVariantList> backward;
+        for (texts.last(); !texts.bof(); texts.prior())
+            backward.insert(backward.begin(), row());
+        EXPECT_EQ(backward, expected);
+    }
+}
+
 TEST_F(DatasetBlocksTest, RowsWrittenDuringAWalkAreReadAsTheyNowStand)
 {
     Connection other(s("other"));
