@@ -262,6 +262,7 @@ struct JournalChange::Private
     std::vector<Line> before;
     QHash<double, Watched> accounts;
     std::vector<double> order;   // the accounts in the order met
+    bool everyLineWatched = false;   // watchedEveryLine until apply
 };
 
 std::optional<JournalChange::Private::Moved>
@@ -481,8 +482,26 @@ void JournalChange::watch(double account)
     d->watch(std::vector<double>{account});
 }
 
+void JournalChange::watchedEveryLine()
+{
+    d->everyLineWatched = true;
+}
+
 std::vector<double> JournalChange::apply()
 {
+    bool inStep = false;
+    for (double account : d->order)
+        inStep = inStep || d->accounts.value(account).balanced;
+    if (!inStep && d->everyLineWatched) {
+        // No figures to move, and no account of the lines to add: every one is re-balanced.
+        std::vector<double> others = std::move(d->order);
+        d->entries.clear();
+        d->before.clear();
+        d->accounts.clear();
+        d->order.clear();
+        d->everyLineWatched = false;
+        return others;
+    }
     std::vector<Private::Line> after;
     // Read together, taken entry by entry in the order told.
     const QHash<qint64, std::vector<Private::Line>> lines =
@@ -510,6 +529,7 @@ std::vector<double> JournalChange::apply()
     d->before.clear();
     d->accounts.clear();
     d->order.clear();
+    d->everyLineWatched = false;
     return others;
 }
 
