@@ -446,7 +446,18 @@ QSet<double> JournalChange::Private::moveAll(const std::vector<double> &candidat
         write.bindAt(first + 3, dm.LocalDecimals);
         write.bindAt(first + 4, unitTolerance(dm.LocalDecimals));
         write.execute();
-        markListedBalanced(db, movedAccounts, 0, widthFor(movedAccounts.size()));
+        // Every account moved has its chart row (read above in this transaction).
+        static QHash<size_t, QString> markTexts;
+        Platform::Statement mark(db, byWidth(markTexts, rows, [](size_t w) -> QString {
+            QStringList values;
+            for (size_t row = 1; row <= w; ++row)
+                values.append(text("(?") + QString::number(row) + text(")"));
+            return text("INSERT OR IGNORE INTO AcBalanced (Account) VALUES ")
+                + values.join(text(", "));
+        }));
+        for (size_t row = 0; row < rows; ++row)
+            mark.bindAt(int(row) + 1, movedAccounts[row]);
+        mark.execute();
     }
     return done;
 }

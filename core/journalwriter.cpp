@@ -299,9 +299,8 @@ void WriteKaedHeader(TAcntKaed &kaed)
             entries.push_back(statement.value(0).toLongLong());
     }
     if (entries.empty()) {
+        // A new entry, written once with its values below.
         header.append();
-        header.field(text("Dl_BlSerNo")).setValue(documentSerial);
-        header.post();
     } else {
         // The old lines go now and the extra entries are cancelled; the accounts of both are
         // re-balanced with the new lines' ones.
@@ -321,8 +320,8 @@ void WriteKaedHeader(TAcntKaed &kaed)
         for (double account : change.apply())
             addAccount(accounts, account);
         pendingRebalance = {&dm, std::move(accounts)};
+        header.edit();
     }
-    header.edit();
 
     kaed.KdBlSerNo = documentSerial;
     header.field(text("Dl_BlSerNo")).setValue(documentSerial);
