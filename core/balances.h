@@ -150,6 +150,10 @@ public:
     // Accounts lines will be added for.
     void watch(const std::vector<double> &accounts);
     void watch(double account);
+    // Tells the change that every line its entries get until apply() is of an account watched
+    // (lines written from a buffer whose accounts were watched): apply() then reads the
+    // entries' lines again only when an account watched is in step.
+    void watchedEveryLine();
     // Moves the figures of the watched accounts in step; returns the others.
     std::vector<double> apply();
 

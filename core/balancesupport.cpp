@@ -152,13 +152,10 @@ QHash<QString, Platform::FieldType> columnTypes(Platform::Connection &db, const 
     return types;
 }
 
-// The columns of a table written as rows of values, by the literal naming each: its name as a
+namespace {
 
-// Whether the company file keeps the list of accounts in step with their lines: the AcBalanced
-// table with each of the triggers that take an account off it when its lines, its entries or its
-// figures change by any other statement. Without one of them the list is not trusted (a file made
-// before the list, until its opening has made it whole).
-bool keepsBalancedList(Platform::Connection &db)
+// keepsBalancedList, read from the schema.
+bool keepsBalancedListNow(Platform::Connection &db)
 {
     static const QString triggers = text(
         "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
@@ -166,6 +163,28 @@ bool keepsBalancedList(Platform::Connection &db)
         "'AcBalanced_EntryAdded', 'AcBalanced_EntryRemoved', 'AcBalanced_EntryNumbered', "
         "'AcBalanced_AccountChanged', 'AcBalanced_AccountRemoved')");
     return db.hasTable(text("AcBalanced")) && db.scalar(triggers).toInt() == 8;
+}
+
+} // namespace
+
+// Whether the company file keeps the list of accounts in step with their lines: the AcBalanced
+// table with each of the triggers that take an account off it when its lines, its entries or its
+// figures change by any other statement. Without one of them the list is not trusted (a file made
+// before the list, until its opening has made it whole). Asked of the schema once for each
+// state of it: the answer is kept on the connection with the file's schema cookie and the
+// connection's schema generation it was read under (a posting asks for it at every save).
+bool keepsBalancedList(Platform::Connection &db)
+{
+    static const char *const Kept = "keepsBalancedList";
+    static const QString cookieSql = text("PRAGMA schema_version");
+    const QList<QVariant> stamp{db.scalar(cookieSql).toLongLong(),
+                                qulonglong(db.schemaGeneration())};
+    const QList<QVariant> kept = db.property(Kept).toList();
+    if (kept.size() == 3 && kept.mid(0, 2) == stamp)
+        return kept.at(2).toBool();
+    const bool keeps = keepsBalancedListNow(db);
+    db.setProperty(Kept, QList<QVariant>{stamp.at(0), stamp.at(1), keeps});
+    return keeps;
 }
 
 // Lists the accounts of the chart among `accounts` (a bound list of `width`, bindItems) as in

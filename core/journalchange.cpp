@@ -262,6 +262,7 @@ struct JournalChange::Private
     std::vector<Line> before;
     QHash<double, Watched> accounts;
     std::vector<double> order;   // the accounts in the order met
+    bool everyLineWatched = false;   // watchedEveryLine until apply
 };
 
 std::optional<JournalChange::Private::Moved>
@@ -445,7 +446,18 @@ QSet<double> JournalChange::Private::moveAll(const std::vector<double> &candidat
         write.bindAt(first + 3, dm.LocalDecimals);
         write.bindAt(first + 4, unitTolerance(dm.LocalDecimals));
         write.execute();
-        markListedBalanced(db, movedAccounts, 0, widthFor(movedAccounts.size()));
+        // Every account moved has its chart row (read above in this transaction).
+        static QHash<size_t, QString> markTexts;
+        Platform::Statement mark(db, byWidth(markTexts, rows, [](size_t w) -> QString {
+            QStringList values;
+            for (size_t row = 1; row <= w; ++row)
+                values.append(text("(?") + QString::number(row) + text(")"));
+            return text("INSERT OR IGNORE INTO AcBalanced (Account) VALUES ")
+                + values.join(text(", "));
+        }));
+        for (size_t row = 0; row < rows; ++row)
+            mark.bindAt(int(row) + 1, movedAccounts[row]);
+        mark.execute();
     }
     return done;
 }
@@ -481,8 +493,26 @@ void JournalChange::watch(double account)
     d->watch(std::vector<double>{account});
 }
 
+void JournalChange::watchedEveryLine()
+{
+    d->everyLineWatched = true;
+}
+
 std::vector<double> JournalChange::apply()
 {
+    bool inStep = false;
+    for (double account : d->order)
+        inStep = inStep || d->accounts.value(account).balanced;
+    if (!inStep && d->everyLineWatched) {
+        // No figures to move, and no account of the lines to add: every one is re-balanced.
+        std::vector<double> others = std::move(d->order);
+        d->entries.clear();
+        d->before.clear();
+        d->accounts.clear();
+        d->order.clear();
+        d->everyLineWatched = false;
+        return others;
+    }
     std::vector<Private::Line> after;
     // Read together, taken entry by entry in the order told.
     const QHash<qint64, std::vector<Private::Line>> lines =
@@ -510,6 +540,7 @@ std::vector<double> JournalChange::apply()
     d->before.clear();
     d->accounts.clear();
     d->order.clear();
+    d->everyLineWatched = false;
     return others;
 }
 

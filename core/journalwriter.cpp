@@ -126,10 +126,10 @@ struct LineStatements
         // Made once: every line of every entry is written through one of the two texts.
         static const QString withNoteText =
             text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                 "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)");
+                 "Tr_Cur, Tr_Date, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8)");
         static const QString withoutNoteText =
             text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                 "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)");
+                 "Tr_Cur, Tr_Date, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)");
         std::optional<Platform::Statement> &held = noted ? withNote : withoutNote;
         if (held)
             held->reset();
@@ -142,8 +142,11 @@ struct LineStatements
 // Appends the buffer's lines with an amount above 0 to entry `serial`. The lines go through
 // `statements`, with the values a line row of KaedLines would store: its entry, the columns
 // below (the local amount rounded as ActranBeforePost rounds it) and the cancel mark's default;
-// the table's trigger gives each line its entry's date and cancel mark.
-void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed,
+// the table's trigger gives each line its entry's date and cancel mark. Each line is written
+// with `date`, the entry's date as its header was written: the trigger then finds the line's
+// date already its entry's and changes nothing, where a date it set would count as a change of
+// the line (and run the trigger that takes its account off the list in step, a second time).
+void insertLines(TDataModule1 &dm, qint64 serial, const QVariant &date, const TAcntKaed &kaed,
                  LineStatements &statements)
 {
     for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
@@ -160,8 +163,9 @@ void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed,
             line.bindAt(4, Platform::roundTo(kaed.KdAmnt1[i], dm.LocalDecimals));
             line.bindAt(5, kaed.KdAmnt2[i]);
             line.bindAt(6, qlonglong(kaed.KdLnCur[i]));
+            line.bindAt(7, date);
             if (noted)
-                line.bindAt(7, kaed.KdLnNote[i].left(50));
+                line.bindAt(8, kaed.KdLnNote[i].left(50));
             line.execute();
         }
     }
@@ -295,9 +299,8 @@ void WriteKaedHeader(TAcntKaed &kaed)
             entries.push_back(statement.value(0).toLongLong());
     }
     if (entries.empty()) {
+        // A new entry, written once with its values below.
         header.append();
-        header.field(text("Dl_BlSerNo")).setValue(documentSerial);
-        header.post();
     } else {
         // The old lines go now and the extra entries are cancelled; the accounts of both are
         // re-balanced with the new lines' ones.
@@ -317,8 +320,8 @@ void WriteKaedHeader(TAcntKaed &kaed)
         for (double account : change.apply())
             addAccount(accounts, account);
         pendingRebalance = {&dm, std::move(accounts)};
+        header.edit();
     }
-    header.edit();
 
     kaed.KdBlSerNo = documentSerial;
     header.field(text("Dl_BlSerNo")).setValue(documentSerial);
@@ -371,7 +374,8 @@ void WriteKaedLines(TAcntKaed &kaed)
     change.addEntry(serial);
     change.watch(accountsOfBuffer(kaed));
     LineStatements statements;
-    insertLines(dm, serial, kaed, statements);
+    insertLines(dm, serial, header.field(text("Dl_Date")).value(), kaed, statements);
+    change.watchedEveryLine();
     for (double account : change.apply())
         addAccount(accounts, account);
     std::vector<double> missing;
@@ -501,7 +505,8 @@ qint64 EntryBatch::write(TAcntKaed &kaed, const QDate &date, const QVariant &bil
         d->expected.clear();
     }
     d->change.watch(accountsOfBuffer(kaed));
-    insertLines(dm, serial, kaed, d->lines);
+    insertLines(dm, serial, date, kaed, d->lines);
+    d->change.watchedEveryLine();
     return serial;
 }
 
