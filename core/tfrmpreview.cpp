@@ -370,7 +370,7 @@ bool TFrmPreview::printReport(Platform::Report &report, Platform::Dataset &group
         return false;
     if (Platform::ReportPrinter::printDirect(*m_report, printerName))
         return true;
-    Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+    Platform::messages().showMessage(noPrinterMessage());
     return false;
 }
 
@@ -390,6 +390,13 @@ void TFrmPreview::tellPrinted(const QString &printer, int pages) const
     if (m_report)
         Platform::messages().showMessage(
             printedMessage(reportCaption(*m_report), pages, printer));
+}
+
+QString TFrmPreview::noPrinterMessage()
+{
+    return QStringLiteral("لا توجد طابعة\n"
+                          "تضاف الطابعة في إعدادات الطابعات في نظام التشغيل. ولمعاينة الصفحات "
+                          "أو حفظها في ملف PDF انقر زر الطباعة بالفأرة بدل المفتاح F10.");
 }
 
 QString TFrmPreview::printedMessage(const QString &caption, int pages, const QString &printer)
@@ -505,7 +512,7 @@ void TFrmPreview::printClicked()
     const int to = range ? printer.toPage() : m_report->pageCount();
     try {
         if (!printTo(printer, from, to))
-            Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+            Platform::messages().showMessage(noPrinterMessage());
     } catch (const std::exception &error) {
         showPageError(error);
     }

@@ -81,6 +81,9 @@ public:
     // printer `printer`: the report's caption, the pages and the printer (printedMessage).
     void tellPrinted(const QString &printer, int pages) const;
     static QString printedMessage(const QString &caption, int pages, const QString &printer);
+    // What a print straight to the printer says when no printer took it, with where a printer
+    // is added and how the same pages are seen or kept without one.
+    static QString noPrinterMessage();
     // The folder the save and open dialogs start in: the user's documents folder, else the home
     // folder (never the folder the program was started from).
     static QString documentsFolder();

@@ -86,7 +86,7 @@ QString printStraight(Platform::Report &report)
         printer.setPrinterName(name);
     if (name.isEmpty() || !printer.isValid()
         || !FrmPreview->printTo(printer, 1, FrmPreview->preparedReport()->pageCount())) {
-        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+        Platform::messages().showMessage(TFrmPreview::noPrinterMessage());
         return QString();
     }
     return name;

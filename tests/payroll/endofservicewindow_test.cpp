@@ -161,7 +161,7 @@ TEST_F(EndOfServiceWindow, SettledSavedShownAsStoredAndPrinted)
         const QString printer = Platform::ReportPrinter::defaultPrinterName();
         EXPECT_EQ(m_messages.lastText(),
                   printer.isEmpty()
-                      ? s("لا توجد طابعة")
+                      ? TFrmPreview::noPrinterMessage()
                       : TFrmPreview::printedMessage(s("مخالصة مكافأة نهاية الخدمة"), 1, printer));
         EXPECT_EQ(m_messages.shown().size(), 1);
     }

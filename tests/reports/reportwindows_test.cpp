@@ -248,7 +248,7 @@ TEST_F(ReportWindowsTest, F10PrintsTheStatementAndSaysWhere)
         TestSupport::pressKey(Qt::Key_F10);
         const QString printer = Platform::ReportPrinter::defaultPrinterName();
         if (printer.isEmpty()) {
-            EXPECT_EQ(m_messages.lastText(), s("لا توجد طابعة"));
+            EXPECT_EQ(m_messages.lastText(), TFrmPreview::noPrinterMessage());
         } else {
             ASSERT_NE(preview.preparedReport(), nullptr);
             EXPECT_EQ(m_messages.lastText(),
