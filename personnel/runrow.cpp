@@ -36,13 +36,17 @@ int RunRow::indexOf(const QString &column) const
     // A rule names its columns with the same literals row after row: the column last found for
     // the same text in memory is taken when its name is the text (checked, so any string may
     // come), before the name is looked up.
+    // A literal (a text with no allocation of its own) is the same text wherever it is met
+    // again: its length checked alone.
     const auto place = reinterpret_cast<quintptr>(column.constData());
     Recent &recent = m_recent[(place >> 4) % std::size(m_recent)];
-    if (recent.text == column.constData() && m_columns[recent.index].name == column)
+    if (recent.text == column.constData()
+        && (recent.literal && !column.data_ptr().isMutable() ? recent.size == column.size()
+                                                          : m_columns[recent.index].name == column))
         return recent.index;
     const auto exact = m_exact.constFind(column);
     if (exact != m_exact.cend()) {
-        recent = {column.constData(), exact.value()};
+        recent = {column.constData(), exact.value(), column.size(), !column.data_ptr().isMutable()};
         return exact.value();
     }
     const int index = m_index.value(column.toLower(), -1);

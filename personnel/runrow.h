@@ -103,6 +103,8 @@ private:
     {
         const QChar *text = nullptr;
         int index = 0;
+        qsizetype size = 0;
+        bool literal = false;   // found for a literal
     };
     mutable Recent m_recent[64];
     std::unique_ptr<KeptStatement> m_statement;

@@ -10,6 +10,8 @@
 
 #include <QScopeGuard>
 
+#include <sqlite3.h>
+
 #include <optional>
 
 
@@ -269,48 +271,94 @@ void JournalReport::readRows(const QVariantList &after,
             from = s("(") + alternatives.join(s(" OR ")) + s(")");
         }
     }
-    // The entries with their header row's columns, and an entry's lines (?1, debit lines
-    // first; from the row after the side and serial ?2, ?3 on in the entry the rows start in):
-    // the columns of the rows each holds, the other columns taken from the entry's or empty.
+    // The entries with their header row's columns not among the order keys already, and an
+    // entry's lines (?1, debit lines first; from the row after the side and serial ?2, ?3 on in
+    // the entry the rows start in): the columns of the rows each holds, the other columns taken
+    // from the entry's, from a row of constants or empty. No column is carried through a sort
+    // for nothing: a line's debit or credit is its amount put in the column of its side, and
+    // the constants of a line row come with its entry.
+    const QStringList keys = selection.order.split(s(", "));
+    QString header;
+    int next = 4;   // k1, k2, k3, k4
+    auto column = [&](const char *name) {
+        const QString expression = s("d.") + s(name);
+        for (int i = 0; i < 3 && i < keys.size(); ++i)
+            if (keys[i].startsWith(expression + s(" AS ")))
+                return i;
+        header += s(", ") + expression;
+        return next++;
+    };
+    const int bill = column("Dl_Bill");
+    const int date = column("Dl_Date");
+    const int number = column("Dl_rcrd");
+    const int type = column("Dl_BType");
+    const int text = column("Dl_note1");
+    const int source = column("Dl_BlSerNo");
+    const int zero = next;   // 0, then 250: k5, k6 of a header row; Head, Btype of a line row
     Platform::Statement entries(
         m_dataModule.connection(),
-        s("SELECT ") + selection.order
-            + s(", d.Dl_SerNo AS k4, d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, d.Dl_note1, "
-                "d.Dl_BlSerNo, 1, 0 FROM AcDaly d WHERE ")
-            + from + s(" AND d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where
+        s("SELECT ") + selection.order + s(", d.Dl_SerNo AS k4") + header
+            + s(", 0, 250 FROM AcDaly d WHERE ") + from
+            + s(" AND d.Dl_SerNo > 0 AND d.Deleted = 0") + selection.where
             + s(" ORDER BY k1, k2, k3, k4"));
     entries.bind(bound);
+    Platform::Statement constants(m_dataModule.connection(), s("SELECT 1"));
+    constants.next();
     const QString linesSql =
-        s("SELECT coalesce(t.Tr_type, 0) AS k5, t.Tr_SerNo AS k6, "
-          "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, "
-          "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)), t.Tr_Note, 0, 250 "
+        s("SELECT coalesce(t.Tr_type, 0) AS k5, t.Tr_SerNo AS k6, t.Tr_Amnt1, "
+          "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)), t.Tr_Note "
           "FROM AcTran t LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num WHERE t.Tr_DlSerNo = ?1");
     const QString order = s(" ORDER BY k5, k6");
     Platform::Statement lines(m_dataModule.connection(), linesSql + order);
-    // Where each column of the rows is: in the row's own statement (0 on), in the entry's
-    // (-2 down) or empty (-1).
+    // Where each column of the rows is: in the row's own statement (0 on), in the other one
+    // (-2 down: a line's entry, a header's constants) or empty (-1). A line row's debit and
+    // credit are its amount (column 2) on the side its type names, else empty.
+    constexpr int Other = -2;
+    constexpr int Amount = 2;
     struct Place
     {
         const char *column;
         int header;
         int line;
     };
-    constexpr int Entry = -2;
-    static const Place places[] = {
-        {"k1", 0, Entry - 0},      {"k2", 1, Entry - 1},     {"k3", 2, Entry - 2},
-        {"k4", 3, Entry - 3},      {"Head", 10, 6},          {"k5", 11, 0},
-        {"k6", 11, 1},             {"Debit", -1, 2},         {"Credit", -1, 3},
-        {"Bill", 4, -1},           {"MDate", 5, -1},         {"DayName", -1, -1},
-        {"Rcrd", 6, -1},           {"Btype", 7, 7},          {"Notes", 8, 4},
-        {"TrNotes", -1, 5},        {"BlSerNo", 9, -1},       {"DlSerNo", 3, Entry - 3},
+    const Place places[] = {
+        {"k1", 0, Other - 0},          {"k2", 1, Other - 1},       {"k3", 2, Other - 2},
+        {"k4", 3, Other - 3},          {"Head", Other - 0, Other - zero},
+        {"k5", zero, 0},               {"k6", zero, 1},            {"Debit", -1, -1},
+        {"Credit", -1, -1},            {"Bill", bill, -1},         {"MDate", date, -1},
+        {"DayName", -1, -1},           {"Rcrd", number, -1},       {"Btype", type, Other - zero - 1},
+        {"Notes", text, 3},            {"TrNotes", -1, 4},         {"BlSerNo", source, -1},
+        {"DlSerNo", 3, Other - 3},
     };
-    std::vector<int> header(size_t(m_rows.fieldCount()), -1);
-    std::vector<int> line(header.size(), -1);
+    std::vector<int> headerMap(size_t(m_rows.fieldCount()), -1);
+    std::vector<int> lineMap(headerMap.size(), -1);
     for (const Place &place : places) {
         const size_t at = size_t(m_rows.field(s(place.column)).index());
-        header[at] = place.header;
-        line[at] = place.line;
+        headerMap[at] = place.header;
+        lineMap[at] = place.line;
     }
+    std::vector<int> debitMap = lineMap;
+    std::vector<int> creditMap = lineMap;
+    debitMap[size_t(m_rows.field(s("Debit")).index())] = Amount;
+    creditMap[size_t(m_rows.field(s("Credit")).index())] = Amount;
+    // The side of a line as "CASE WHEN t.Tr_type = 1 (2)" tells it: a number equal to 1 (2),
+    // never a text.
+    auto sideMap = [&](sqlite3_stmt *line) -> const int * {
+        double side = 0;
+        switch (sqlite3_column_type(line, 0)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 value = sqlite3_column_int64(line, 0);
+            side = value == 1 || value == 2 ? double(value) : 0;
+            break;
+        }
+        case SQLITE_FLOAT:
+            side = sqlite3_column_double(line, 0);
+            break;
+        default:
+            break;
+        }
+        return side == 1 ? debitMap.data() : side == 2 ? creditMap.data() : lineMap.data();
+    };
     bool first = true;
     while (entries.next()) {
         Platform::Statement *read = &lines;
@@ -330,9 +378,9 @@ void JournalReport::readRows(const QVariantList &after,
         read->bindFrom(1, entries, 3);
         bool more = true;
         while (more && read->next())
-            more = keep(read->handle(), entries.handle(), line.data());
+            more = keep(read->handle(), entries.handle(), sideMap(read->handle()));
         read->reset();
-        if (!more || !keep(entries.handle(), nullptr, header.data()))
+        if (!more || !keep(entries.handle(), constants.handle(), headerMap.data()))
             return;
     }
 }
