@@ -104,26 +104,38 @@ void StockMovementList::build(const StockMovementFilter &filter, bool bonusRepor
     m_rows.close();
     Platform::Params params;
     const QString lines = linesSql(filter, bonusReport, params);
-    // The totals and the count from one grouped pass over the lines; the rows are then read a
-    // page at a time in list order (the documents' date index and the lines' document index
-    // give it), counted by the totals' count.
+    // The totals and the count from one pass over the lines, both directions added in one row;
+    // the rows are then read a page at a time in list order (the documents' date index and the
+    // lines' document index give it), counted by the totals' count. Over the whole book (no
+    // item, account, period, type or store chosen) the pass reads the lines in their table's
+    // order, each line's document, type and item looked up, rather than item by item through
+    // the lines' item index, which reads the lines' pages in no order.
     m_totals = {};
+    const bool wholeBook = !filter.item && !filter.itemGroup && !filter.itemRange
+        && !filter.account && !filter.accountParent && !filter.accountRange && !filter.period
+        && !filter.type && !filter.store;
     Platform::Params sumParams;
-    Platform::Statement sums(m_connection,
-                             s("SELECT o.Or_Flag, count(*), total(o.Or_total2), "
-                               "total(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))")
-                                 + fromSql(filter, bonusReport, sumParams)
-                                 + s(" GROUP BY o.Or_Flag"));
+    QString from = fromSql(filter, bonusReport, sumParams);
+    if (wholeBook)
+        from.replace(s(" JOIN "), s(" CROSS JOIN "));
+    const QString moved = s("(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))");
+    Platform::Statement sums(
+        m_connection,
+        s("SELECT count(*), count(*) FILTER (WHERE o.Or_Flag = 1), "
+          "total(o.Or_total2) FILTER (WHERE o.Or_Flag = 1), total(") + moved
+            + s(") FILTER (WHERE o.Or_Flag = 1), count(*) FILTER (WHERE o.Or_Flag = 2), "
+                "total(o.Or_total2) FILTER (WHERE o.Or_Flag = 2), total(") + moved
+            + s(") FILTER (WHERE o.Or_Flag = 2)") + from);
     sums.bind(sumParams);
-    while (sums.next()) {
-        m_totals.lines += sums.value(1).toInt();
-        const int direction = sums.value(0).toInt();
-        if (direction == 1) {
+    if (sums.next()) {
+        m_totals.lines = sums.value(0).toInt();
+        if (sums.value(1).toInt() > 0) {
             m_totals.inAmount = sums.value(2).toDouble();
             m_totals.inQuantity = sums.value(3).toDouble();
-        } else if (direction == 2) {
-            m_totals.outAmount = sums.value(2).toDouble();
-            m_totals.outQuantity = sums.value(3).toDouble();
+        }
+        if (sums.value(4).toInt() > 0) {
+            m_totals.outAmount = sums.value(5).toDouble();
+            m_totals.outQuantity = sums.value(6).toDouble();
         }
     }
     if (m_rows.sql() != lines) {

@@ -252,6 +252,12 @@ const QList<NamedSighting> &intendedSightings()
                                               "is entered; another entry is read back"},
         {"N26", Sight::TypedValue, "DBEdit3", "an entry without lines is dropped when its text "
                                               "is entered; another entry is read back"},
+        // A line's total is its price after discount times its quantity: a total typed over a
+        // plain item's is refused with where to mend it, and the line keeps its own.
+        {"Tbillform", Sight::EnterPath, "WwDbGrid1.Or_total",
+         "a total typed over a plain item's worked-out total is refused; the line keeps its own"},
+        {"TIrsFrm", Sight::EnterPath, "WwDbGrid1.Or_total",
+         "a total typed over a plain item's worked-out total is refused; the line keeps its own"},
         // A manufacturing operation's lines are made from the product's formula: a material's
         // quantity is the product's quantity times its share.
         {"TMakerOperF", Sight::EnterPath, "wwDBGrid1.Or_qnt",
