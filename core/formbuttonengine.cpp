@@ -385,16 +385,22 @@ FormEngineClient *clientOf(FormWindow &window)
     return dynamic_cast<FormEngineClient *>(&window);
 }
 
-// A focused button that an action disables hands the focus on along the row, where it would
-// rest on the next enabled button: after a save, Delete, which the next Enter would press. The
-// focus never lands on a delete button by itself: New takes it when enabled, else Close.
+// A focused control that an action disables hands the focus on along the chain, where it would
+// rest on the next enabled control: after a save, Delete, or a button of the window's own (a
+// picture's file dialog) that the next Enter would press. The focus never lands on such a
+// button by itself: New takes it when enabled, else Close.
 void keepFocusOffDelete(const FormWindow &window, const QWidget *before)
 {
     QWidget *now = QApplication::focusWidget();
     if (!now || now == before)
         return;
-    if (now != window.findButton(QStringLiteral("BDel"))
-        && now != window.findButton(QStringLiteral("BErase")))
+    const bool onDelete = now == window.findButton(QStringLiteral("BDel"))
+        || now == window.findButton(QStringLiteral("BErase"));
+    const bool beforeLost = !before || !before->isEnabled() || !before->isVisible();
+    const bool slippedOntoButton = beforeLost && qobject_cast<QAbstractButton *>(now)
+        && now != window.findButton(QStringLiteral("BNew"))
+        && now != window.findButton(QStringLiteral("BClose"));
+    if (!onDelete && !slippedOntoButton)
         return;
     if (isEnabledButton(window, "BNew"))
         focusButton(window, "BNew");

@@ -34,6 +34,15 @@ QVariant itemOfBarcode(TDataModule1 &dm, double code)
         {{text("c"), QString::number(code, 'f', 0)}});
 }
 
+// Why a typed line total is not kept, and where a total that leads is chosen.
+QString totalNotTyped()
+{
+    return text("لا يسجل مجموع الصنف مباشرة: المجموع هو السعر بعد الخصم × الكمية، ولم يتغير.\n"
+                "عدل الكمية أو السعر أو الخصم، أو اختر في بطاقة الصنف ← «أخرى» ← "
+                "«خيارات إحتساب السعر والكمية» «السعر = مجموع الصنف / الكمية» أو "
+                "«الكمية = مجموع الصنف / السعر».");
+}
+
 } // namespace
 
 BillLines::BillLines(TDataModule1 &dataModule, bool dispatchRules)
@@ -240,6 +249,11 @@ BillLineExit BillLines::leave(const QString &field)
             editLine();
             line.field(text("Or_prc")).setValue(total / number("Or_qnt"));
             line.field(text("Or_prc2")).setValue(total / number("Or_qnt"));
+        } else if (!priceFollows && total != m_dm.LineTotal) {
+            // Any other item's total is its price after discount times its quantity, worked
+            // out again when the line is kept: a typed total would be lost without a word.
+            line.field(text("Or_total")).setValue(m_dm.LineTotal);
+            Platform::messages().showMessage(totalNotTyped());
         }
     }
     exit.totals = is(field, "Or_qnt") || is(field, "Or_prc") || is(field, "Or_descnt")

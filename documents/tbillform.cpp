@@ -561,7 +561,7 @@ void Tbillform::applyColumns()
                          {"Or_SmAmnt", dm.DocType == 1 && dm.ShowSalesMan},
                          {"Or_SmPCent", dm.DocType == 1 && dm.ShowSalesMan},
                      },
-                     {"Or_desc", "InvDesc", "Or_SmAmnt", "Or_SmPCent"});
+                     {"Or_desc", "InvDesc", "Or_SmAmnt", "Or_SmPCent", "Or_prc2"});
     titleWorkTypeColumns(true);
 }
 

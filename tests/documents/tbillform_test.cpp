@@ -896,6 +896,32 @@ TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
     }
 }
 
+// The price after discount and the total of a plain item follow from the price, the discount
+// and the quantity whenever a line is kept: Enter passes the price after discount, which takes
+// no typing, and a total typed over is refused with where to mend it, never dropped unseen.
+TEST_F(TbillformTest, ALinesWorkedOutFiguresAreNotTypedOverUnseen)
+{
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r18\r"));
+        settle();
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_descnt"));
+        EXPECT_TRUE(window.WwDbGrid1->isColumnReadOnly(s("Or_prc2")));
+        queueKeys(s("\r"));
+        settle();
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_total"));
+        queueKeys(s("100\r"));
+        settle();
+        EXPECT_TRUE(messagesShown().contains(s("لا يسجل مجموع الصنف مباشرة")))
+            << messagesShown().toStdString();
+        EXPECT_TRUE(messagesShown().contains(s("خيارات إحتساب السعر والكمية")));
+        queueKey(Qt::Key_F8);
+        settle();
+        EXPECT_EQ(value("SELECT Or_total FROM Fborder WHERE Or_InvNum = 10").toDouble(), 54);
+    });
+}
+
 // A price is typed as the grid shows prices, grouped by thousands, and is kept in the
 // company's price decimals: a third decimal at two is refused where it is typed, with the
 // number boxes' message and where the price decimals are set, the line keeping the price it had.
@@ -1662,7 +1688,7 @@ TEST_F(TbillformTest, TheItemSearchLeftByEscReturnsToTheLine)
     withWindow(0, [&](Tbillform &window) {
         window.BNew->click();
         window.DbeAcNum->setFocus();
-        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r\r\r\r\r"));
+        queueKeys(customerKeys() + s("\r\r\r10\r\r3\r\r\r\r"));
         settle();
         ASSERT_TRUE(typingInLines(window)) << TestSupport::focusName();
         const int row = window.WwDbGrid1->currentIndex().row();

@@ -1406,3 +1406,29 @@ TEST_F(StockWindowsTest, TheMenuRowsOpenTheStockWindows)
         EXPECT_EQ(shownTag, c.tag);
     }
 }
+
+// After F8 the box the keyboard was in turns read-only or off; the keyboard must not slip by
+// itself onto a button the next Enter would press (the picture's file dialog), but wait on
+// "جديد" for the next item.
+TEST_F(StockWindowsTest, AfterSaveTheKeyboardWaitsOnNewNotOnThePicturesButton)
+{
+    dm->CardNum = 0;
+    TInMstform &card = showCard(0);
+    TestSupport::pressKey(Qt::Key_F6);
+    QWidget *price = card.findChild<QWidget *>(s("DBEditM_slpr1"));
+    ASSERT_NE(price, nullptr);
+    for (int enters = 0; enters < 40 && !TestSupport::focusIsIn(price); ++enters) {
+        if (QApplication::focusWidget() == card.DBEditName)
+            TestSupport::typeKeys(s("صنف يحفظ بالمفاتيح"));
+        TestSupport::pressKey(Qt::Key_Return);
+    }
+    ASSERT_TRUE(TestSupport::focusIsIn(price));
+    TestSupport::typeKeys(s("5"));
+    TestSupport::pressKey(Qt::Key_Return);
+    const std::string before = TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_F8);
+    ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Browse)
+        << m_messages.lastText().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), card.findButton(s("BNew")))
+        << "from " << before << " to " << TestSupport::focusName();
+}
