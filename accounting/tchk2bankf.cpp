@@ -15,6 +15,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -46,7 +47,8 @@ constexpr int SideWidth = 230;
 const QStringList &windowTables()
 {
     static const QStringList tables{s("fbills"), s("facmast"), s("checks"), s("counters"),
-                                    s("accnts"), s("acdaly"), s("actran"), s("TCurPrices")};
+                                    s("accnts"), s("acdaly"), s("actran"), s("TCurPrices"),
+                                    s("TCurType")};
     return tables;
 }
 
@@ -76,6 +78,13 @@ void TChk2BankF::buildControls()
     if (!document.findField(s("BlAcNextDesc")))
         document.addLookupField(s("BlAcNextDesc"), s("Bl_AcNext"), &dm.facmast, s("MS_NUM"),
                                 s("MS_DESC"));
+    // The currency names beside the deposit's currency and its two accounts.
+    if (!document.findField(s("BlAcCurDesc")))
+        document.addLookupField(s("BlAcCurDesc"), Core::accountCurrencyColumn(), &dm.TCurType,
+                                s("Cur_Code"), s("Cur_Desc"));
+    if (!document.findField(s("BlAcnCurDesc")))
+        document.addLookupField(s("BlAcnCurDesc"), s("Bl_AcnCur"), &dm.TCurType, s("Cur_Code"),
+                                s("Cur_Desc"));
     // The header and the buttons in a column at the side, the two cheque lists one above the
     // other beside them: each list as wide as its columns and tall enough for its rows on an
     // 800-pixel screen.
@@ -85,27 +94,52 @@ void TChk2BankF::buildControls()
     header->setObjectName(s("GroupBox1"));
     auto *grid = new QGridLayout(header);
     buildNumberAndDate(header, "Bl_num", "Bl_date", Core::NumberInput::Whole);
+    auto *time = boundEdit(header, "wwDBDateTimePicker2", document, s("Bl_Time"));
+    time->setReadOnly(true);
+    time->setFocusPolicy(Qt::NoFocus);
+    DBLCurrency = new Platform::DataLookupComboBox(header);
+    DBLCurrency->setObjectName(s("DBLCurrency"));
+    DBLCurrency->setLookup(&dm.TCurType, s("Cur_Code"), s("Cur_Desc"));
+    DBLCurrency->setDataField(&document, s("Bl_cur"));
     DBEAcNum = boundEdit(header, "DBEAcNum", document, "Bl_acno");
     DBeAcnext = boundEdit(header, "DBeAcnext", document, "Bl_AcNext");
     Core::setNumberInput(DBEAcNum, Core::NumberInput::Whole);
     Core::setNumberInput(DBeAcnext, Core::NumberInput::Whole);
     auto *portfolioName = boundLabel(header, document, "Bl_name", "DBText1");
     auto *bankName = boundLabel(header, document, "BlAcNextDesc", "DBText2");
+    auto *portfolioCurrency = boundLabel(header, document, "BlAcCurDesc", "DBText3");
+    auto *bankCurrency = boundLabel(header, document, "BlAcnCurDesc", "DBText4");
     DBEdit2 = boundLabel(header, document, "Bl_InvNo", "DBEdit2");
     DbeTotal = boundLabel(header, document, "Bl_pay2", "DbeTotal");
     // The count and the total stand beside their captions, not at the far end of their cells
     // where a figure would read as the next caption's.
     for (QLabel *figure : {static_cast<QLabel *>(DBEdit2), static_cast<QLabel *>(DbeTotal)})
         figure->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
-    // Each account's name on the line under its number.
+    // Each account's name on the line under its number, its currency at the end of that line.
+    auto nameAndCurrency = [header](QLabel *name, QLabel *currency) {
+        auto *line = new QWidget(header);
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        name->setParent(line);
+        currency->setParent(line);
+        // The currency in a box of its own, as wide as a currency's name, apart from the
+        // account's name.
+        currency->setFrameShape(QFrame::StyledPanel);
+        currency->setMinimumWidth(currency->fontMetrics().horizontalAdvance(s("عملة محلية")) + 12);
+        row->addWidget(name, 1);
+        row->addWidget(currency);
+        return line;
+    };
     layOutRow(grid, 0, {"رقم السند", DBEdit1});
     layOutRow(grid, 1, {"التاريخ", wwDBDateTimePicker1});
-    layOutRow(grid, 2, {"ح/الحافظة", DBEAcNum});
-    layOutRow(grid, 3, {{portfolioName, 2}});
-    layOutRow(grid, 4, {"ح/تحصيل البنك", DBeAcnext});
-    layOutRow(grid, 5, {{bankName, 2}});
-    layOutRow(grid, 6, {"العدد", DBEdit2});
-    layOutRow(grid, 7, {"مجموع المبالغ", DbeTotal});
+    layOutRow(grid, 2, {"الوقت", time});
+    layOutRow(grid, 3, {"العملة", DBLCurrency});
+    layOutRow(grid, 4, {"ح/الحافظة", DBEAcNum});
+    layOutRow(grid, 5, {{nameAndCurrency(portfolioName, portfolioCurrency), 2}});
+    layOutRow(grid, 6, {"ح/تحصيل البنك", DBeAcnext});
+    layOutRow(grid, 7, {{nameAndCurrency(bankName, bankCurrency), 2}});
+    layOutRow(grid, 8, {"العدد", DBEdit2});
+    layOutRow(grid, 9, {"مجموع المبالغ", DbeTotal});
     side->addWidget(header);
     side->addStretch(1);
 
@@ -153,7 +187,7 @@ void TChk2BankF::connectHandlers()
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Platform::runReportingErrors([this] { toggleCurrent(); }); });
     connect(wwDBGrid1, &Platform::DataGrid::entered, this,
-            [this] { Platform::runReportingErrors([this] { showCandidates(); }); });
+            [this] { Platform::runReportingErrors([this] { candidatesEntered(); }); });
     wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
         if (m_deposit.isTicked(cell.value(s("Ch_SerNo")).toLongLong())) {
             style.background = QColor(190, 225, 190);
@@ -259,6 +293,21 @@ void TChk2BankF::showCandidates()
     m_candidates->open();
     if (isEditing())
         Bsave->setEnabled(true);
+}
+
+void TChk2BankF::candidatesEntered()
+{
+    // The cheques are ticked once both accounts are named: until then the keyboard goes back to
+    // the portfolio.
+    Platform::Dataset &document = DataModule1->fbills;
+    const bool named = Platform::hasCurrentRow(document)
+        && document.field(s("Bl_acno")).asFloat() != 0
+        && document.field(s("Bl_AcNext")).asFloat() != 0;
+    if (isEditing() && !named) {
+        DBEAcNum->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    showCandidates();
 }
 
 void TChk2BankF::toggleCurrent()

@@ -12,10 +12,12 @@ class Dataset;
 class DataEdit;
 class DataGrid;
 class DataLabel;
+class DataLookupComboBox;
 } // namespace Platform
 
 // The deposit window "إيداع شيكات التحصيل في حساب تحصيل البنك" (document type 111): the user
-// names the portfolio that holds the cheques and the bank collection account, ticks cheques in
+// chooses the currency, names the portfolio that holds the cheques (the fixed account of the
+// cheques received, proposed by New) and the bank collection account, ticks cheques in
 // the upper grid (double-click, Enter or Space) and saves; each ticked cheque gets its entry and
 // moves to the bank, and the lower grid shows the copies the deposit keeps
 // (Accounting::ChequeDeposit). Erasing the deposit gives its cheques back.
@@ -39,6 +41,7 @@ public:
     void toggleCurrent();
 
     // Controls, named as the window's components, beside the frame's.
+    Platform::DataLookupComboBox *DBLCurrency = nullptr;   // the deposit's currency
     Platform::DataEdit *DBEAcNum = nullptr;          // portfolio
     Platform::DataEdit *DBeAcnext = nullptr;         // bank collection account
     Platform::DataLabel *DBEdit2 = nullptr;          // count
@@ -60,6 +63,9 @@ private:
     void buildControls();
     void connectHandlers();
     void bankLeft();
+    // The candidates' grid entered: read again, or the keyboard back to the portfolio while an
+    // account of the deposit being typed is still missing.
+    void candidatesEntered();
 
     Accounting::ChequeDeposit m_deposit;
     std::unique_ptr<Platform::Dataset> m_candidates;

@@ -1,3 +1,4 @@
+#include "accounting/taccsearch.h"
 #include "accounting/tchecklistf.h"
 #include "accounting/tchk2bankf.h"
 #include "accounting/tkistsandf.h"
@@ -698,6 +699,60 @@ TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)
     EXPECT_EQ(messagesShown(), s("لا توجد شيكات مسجلة"));
     EXPECT_EQ(count("Fbills"), 0);
     EXPECT_EQ(Chk2BankF, nullptr);
+}
+
+// A deposit typed as a person types it: its currency chosen in its own box, the currencies of
+// its two accounts read beside their numbers, and the cheques' list not entered until both
+// accounts are named (the keyboard goes back to the portfolio); its entries keep its currency.
+TEST_F(VoucherWindowsTest, ADepositIsTypedInItsCurrencyOnceBothAccountsAreNamed)
+{
+    db().execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Short, Cur_Frctn) "
+                   "VALUES (2, 'دولار', 'USD', 2)"));
+    dm->TCurType.close();
+    dm->TCurType.open();
+    saveReceiptOfTwoCheques();
+    auto *window = show(new TChk2BankF, 111);
+    press(Qt::Key_F6);
+    auto *currency = window->findChild<Platform::DataLookupComboBox *>(s("DBLCurrency"));
+    ASSERT_NE(currency, nullptr);
+    EXPECT_EQ(currency->currentText(), s("عملة محلية"));
+    EXPECT_EQ(window->DBEAcNum->text(), s("1301"));   // the cheques received, proposed by New
+    auto label = [window](const char *name) {
+        const auto *shown = window->findChild<QLabel *>(s(name));
+        return shown ? shown->text() : s("(none)");
+    };
+    EXPECT_EQ(label("DBText3"), s("عملة محلية"));
+
+    currency->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(currency, Qt::Key_Down);
+    EXPECT_EQ(currency->currentText(), s("دولار"));
+
+    // Past the bank collection account while it is still empty (its search given up): the
+    // cheques wait, the keyboard is back on the portfolio.
+    window->DBeAcnext->setFocus(Qt::MouseFocusReason);
+    TestSupport::whenModal<Taccsearch>([](Taccsearch &search) { search.BitBtn2->click(); });
+    press(Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEAcNum));
+
+    window->DBeAcnext->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(window->DBeAcnext, s("1401"));
+    press(Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(label("DBText2"), s("البنك"));
+    EXPECT_EQ(label("DBText4"), s("عملة محلية"));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->wwDBGrid1));
+    ASSERT_EQ(window->candidates().recordCount(), 2);
+    press(Qt::Key_Space);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    EXPECT_EQ(window->DBEdit2->text(), s("2"));
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(value("SELECT group_concat(Dl_Cur) FROM AcDaly WHERE Dl_note2 = 111").toString(),
+              s("2,2"));
+    EXPECT_DOUBLE_EQ(balance(Bank), 90);
+    window->close();
 }
 
 TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
