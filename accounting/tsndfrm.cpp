@@ -481,6 +481,12 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
             });
         else if (watched == DBeAcnext)
             handle([this] { cashBoxLeft(); });
+        else if (watched == DBEAcnCurPrc) {
+            // Left for another control of the window, not for a message.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                handle([this] { cashBoxRateLeft(); });
+        }
         else if (watched == DBEBlCurPrc)
             handle([this] { documentRateLeft(DBEBlCurPrc); });
         else if (watched == DbeTaxno) {
@@ -875,6 +881,20 @@ void TSndfrm::cashBoxLeft()
         DBeAcnext->setFocus();
     } else {
         Bsave->setEnabled(true);
+    }
+}
+
+// A cash box in another currency needs its rate: left at 0 it is asked for where it is typed.
+void TSndfrm::cashBoxRateLeft()
+{
+    if (!isEditing() || DBEAcnCurPrc->isReadOnly() || !DBEAcnCurPrc->isEnabled()
+        || !DBEAcnCurPrc->commit())
+        return;
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.field(s("Bl_AcnCur")).asInt() > 1
+        && document.field(s("Bl_AcnCurPrc")).asFloat() == 0) {
+        Platform::messages().showMessage(s("يجب إدخال سعر العملة للصندوق"));
+        DBEAcnCurPrc->setFocus();
     }
 }
 

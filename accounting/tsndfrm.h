@@ -131,6 +131,7 @@ private:
     void cashEntered(bool local);
     void cashLeft(bool local, Qt::FocusReason reason);
     void cashBoxLeft();
+    void cashBoxRateLeft();
     // Leaving the taxpayer number with a number the account's card does not hold asks whether
     // it is the voucher's: No gives the box the account's number back and keeps the keyboard
     // there (an amount typed one box early is not kept without a word).

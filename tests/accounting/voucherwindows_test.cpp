@@ -1253,3 +1253,34 @@ TEST_P(ChequeAmountsShown, TheReceiptPrintsItsAmountsAsTheWindowShowsThem)
 INSTANTIATE_TEST_SUITE_P(Companies, ChequeAmountsShown,
                          ::testing::Values(ChequeAmountsCase{2, "1,000.00", "1,137.25"},
                                            ChequeAmountsCase{3, "1,000.000", "1,137.250"}));
+
+// A cash box in another currency needs its rate: leaving the rate at 0 says so and keeps the
+// keyboard there; a rate typed lets it go on.
+TEST_F(VoucherWindowsTest, AForeignCashBoxsRateLeftAtZeroIsAskedFor)
+{
+    addCurrency(2, "دولار");
+    dm->TCurType.requery();
+    addAccount(1102, "صندوق الدولار", 2);
+    auto *window = localPaymentAtTheCash();
+    Platform::Dataset &bill = dm->fbills;
+    TestSupport::typeKeys(s("400\r"));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBeAcnext));
+    window->DBeAcnext->selectAll();
+    TestSupport::typeKeys(s("1102\r"));
+    ASSERT_EQ(bill.field(s("Bl_AcnCur")).asInt(), 2) << messagesShown().toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEAcnCurPrc))
+        << TestSupport::focusName();
+    window->DBEAcnCurPrc->selectAll();
+    TestSupport::typeKeys(s("0\r"));
+    EXPECT_TRUE(messagesShown().contains(s("يجب إدخال سعر العملة للصندوق")))
+        << messagesShown().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEAcnCurPrc))
+        << TestSupport::focusName();
+    m_messages.clear();
+    window->DBEAcnCurPrc->selectAll();
+    TestSupport::typeKeys(s("3.75\r"));
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEAcnCurPrc));
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_AcnCurPrc")).asFloat(), 3.75);
+    window->close();
+}
