@@ -500,17 +500,21 @@ void JournalChange::watchedEveryLine()
 
 std::vector<double> JournalChange::apply()
 {
+    // What was told is forgotten once applied: the next batch starts empty.
+    const auto forget = [this] {
+        d->entries.clear();
+        d->before.clear();
+        d->accounts.clear();
+        d->order.clear();
+        d->everyLineWatched = false;
+    };
     bool inStep = false;
     for (double account : d->order)
         inStep = inStep || d->accounts.value(account).balanced;
     if (!inStep && d->everyLineWatched) {
         // No figures to move, and no account of the lines to add: every one is re-balanced.
         std::vector<double> others = std::move(d->order);
-        d->entries.clear();
-        d->before.clear();
-        d->accounts.clear();
-        d->order.clear();
-        d->everyLineWatched = false;
+        forget();
         return others;
     }
     std::vector<Private::Line> after;
@@ -536,11 +540,7 @@ std::vector<double> JournalChange::apply()
     for (double account : d->order)
         if (!moved.contains(account))
             others.push_back(account);
-    d->entries.clear();
-    d->before.clear();
-    d->accounts.clear();
-    d->order.clear();
-    d->everyLineWatched = false;
+    forget();
     return others;
 }
 
