@@ -74,12 +74,13 @@ QString StockMovementList::conditions(const StockMovementFilter &f, bool bonusRe
 
 // The listed lines joined to their documents, types and items, with the filter's conditions.
 QString StockMovementList::fromSql(const StockMovementFilter &filter, bool bonusReport,
-                                   Platform::Params &params)
+                                   Platform::Params &params, bool linesFirst)
 {
-    return s(" FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
-             "JOIN Counters c ON c.Counter_No = b.Bl_type "
-             "JOIN Finmast m ON m.M_NUM = o.Or_InvNum")
-        + conditions(filter, bonusReport, params);
+    // A CROSS JOIN keeps SQLite's tables in the order written.
+    const QString join = linesFirst ? s(" CROSS JOIN ") : s(" JOIN ");
+    return s(" FROM Fborder o") + join + s("Fbills b ON b.Bl_SerNo = o.Or_BlSerNo") + join
+        + s("Counters c ON c.Counter_No = b.Bl_type") + join
+        + s("Finmast m ON m.M_NUM = o.Or_InvNum") + conditions(filter, bonusReport, params);
 }
 
 QString StockMovementList::linesSql(const StockMovementFilter &filter, bool bonusReport,
@@ -115,9 +116,7 @@ void StockMovementList::build(const StockMovementFilter &filter, bool bonusRepor
         && !filter.account && !filter.accountParent && !filter.accountRange && !filter.period
         && !filter.type && !filter.store;
     Platform::Params sumParams;
-    QString from = fromSql(filter, bonusReport, sumParams);
-    if (wholeBook)
-        from.replace(s(" JOIN "), s(" CROSS JOIN "));
+    const QString from = fromSql(filter, bonusReport, sumParams, wholeBook);
     const QString moved = s("(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))");
     Platform::Statement sums(
         m_connection,

@@ -92,8 +92,11 @@ public:
 private:
     static QString conditions(const StockMovementFilter &filter, bool bonusReport,
                               Platform::Params &params);
+    // The lines joined to their documents, types and items; `linesFirst` reads the lines in
+    // their table's order and looks the others up (a pass over the whole book), where the
+    // planner would otherwise choose the order.
     static QString fromSql(const StockMovementFilter &filter, bool bonusReport,
-                           Platform::Params &params);
+                           Platform::Params &params, bool linesFirst = false);
 
     Platform::Connection &m_connection;
     QString m_userCode;

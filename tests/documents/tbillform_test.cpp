@@ -14,7 +14,7 @@
 #include "documents/billprint.h"
 #include "core/searchwindows.h"
 #include "platform/keyboard.h"
-#include "platform/widgetmessageservice.h"
+#include "tests/support/realmessageboxes.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datacombobox.h"
@@ -1664,24 +1664,14 @@ TEST_F(TbillformTest, EscPastAWarningStillGoesToTheTotals)
         queueKeys(customerKeys() + s("\r\r\r10\r\r3\r"));
         settle();
         ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_prc"));
-        Platform::WidgetMessageService boxes;
-        Platform::MessageServiceScope realBoxes(&boxes);
-        QStringList shown;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&shown] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown << box->text();
-                QTest::keyClick(box, Qt::Key_Return);
-            }
-        });
-        closer.start(10);
+        TestSupport::RealMessageBoxes boxes;
         // The price typed again, as the person does, then Esc.
         TestSupport::typeKeys(s("12.5"));
         TestSupport::pressKey(Qt::Key_Escape);
         for (int i = 0; i < 20; ++i)
             QTest::qWait(5);
-        closer.stop();
-        EXPECT_EQ(shown, QStringList({s("سعر البيع أقل من سعر الشراء")}));
+        boxes.stop();
+        EXPECT_EQ(boxes.shown(), QStringList({s("سعر البيع أقل من سعر الشراء")}));
         EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
     });
 }

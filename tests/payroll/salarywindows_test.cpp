@@ -19,7 +19,7 @@
 #include "personnel/twdawam_mon.h"
 #include "personnel/twmain.h"
 #include "platform/keyboard.h"
-#include "platform/widgetmessageservice.h"
+#include "tests/support/realmessageboxes.h"
 #include "platform/report/preparedreport.h"
 #include "platform/typeddates.h"
 #include "platform/typednumber.h"
@@ -785,17 +785,8 @@ TEST_F(SalaryWindows, AllEmployeesGiveTheKeyboardBackToTheButtonAfterTheMessage)
     TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
     auto *start = qobject_cast<QPushButton *>(window.findButton(s("Button1")));
     ASSERT_NE(start, nullptr);
-    Platform::WidgetMessageService boxes;
-    Platform::MessageServiceScope realBoxes(&boxes);
-    QStringList shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&shown] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-    });
-    closer.start(10);
+    TestSupport::RealMessageBoxes boxes;
+    const QStringList &shown = boxes.shown();
     const struct { const char *name; double rate; Qt::Key key; const char *message; } cases[] = {
         {"no rate", 0, Qt::Key_Space, "خطأ : لا يوجد سعر لعملة ضريبة الدخل"},
         {"the run", 3.5, Qt::Key_Return, "تم إحتساب رواتب : 2"},
@@ -803,7 +794,7 @@ TEST_F(SalaryWindows, AllEmployeesGiveTheKeyboardBackToTheButtonAfterTheMessage)
     for (const auto &one : cases) {
         SCOPED_TRACE(one.name);
         rates.answer = one.rate;
-        shown.clear();
+        boxes.clear();
         window.wwDBDateTimePicker1->setFocus(Qt::BacktabFocusReason);
         TestSupport::typeKeys(s("01042024\r"));
         ASSERT_TRUE(TestSupport::focusIsIn(start)) << TestSupport::focusName();
@@ -823,7 +814,7 @@ TEST_F(SalaryWindows, AllEmployeesGiveTheKeyboardBackToTheButtonAfterTheMessage)
         QApplication::processEvents();
         EXPECT_NE(start->grab().toImage(), focused);
     }
-    closer.stop();
+    boxes.stop();
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_MON = 4 AND WR_YEAR = 2024")), 2);
     Core::setRatePrompt(previous);
 }
